@@ -1,0 +1,23 @@
+# zemra_component(<Name> SOURCES <files...> [LIBS <targets...>])
+# Makes one component library <Name>.so (ORLOExport.so, ...) from its folder: the sources, the
+# frame and platform linked in statically, its version information in an ELF section of its own
+# (readable without loading the file), and exactly the four entry points exported.
+set(ZEMRA_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(zemra_component name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  string(TOUPPER ${name} ZEMRA_UPPER_NAME)
+  set(ZEMRA_NAME ${name})
+  set(version_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_version_info.cpp)
+  configure_file(${ZEMRA_CMAKE_DIR}/version_info.cpp.in ${version_source} @ONLY)
+  add_library(${name} MODULE ${ARG_SOURCES} ${version_source})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${ZEMRA_CMAKE_DIR}/exports.map)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zemra_frame)
+  target_link_options(${name} PRIVATE
+    -Wl,--version-script=${ZEMRA_CMAKE_DIR}/exports.map -Wl,--no-undefined)
+endfunction()

@@ -1,0 +1,298 @@
+// Registry file reading and writing, with a lock file beside it.
+#include "platform/com/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
+constexpr const char* kRoot = "HKEY_CLASSES_ROOT";
+
+std::string Lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\' || c == '"') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Reads a quoted string starting at line[pos] (which must be '"'); advances pos past the closing quote.
+bool ReadQuoted(const std::string& line, size_t* pos, std::string* out) {
+  if (*pos >= line.size() || line[*pos] != '"') return false;
+  out->clear();
+  for (size_t i = *pos + 1; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) {
+      out->push_back(line[++i]);
+    } else if (line[i] == '"') {
+      *pos = i + 1;
+      return true;
+    } else {
+      out->push_back(line[i]);
+    }
+  }
+  return false;
+}
+
+// Makes every missing folder of the path of `file`.
+int MakeParents(const std::string& file) {
+  for (size_t i = 1; i < file.size(); ++i) {
+    if (file[i] != '/') continue;
+    std::string dir = file.substr(0, i);
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
+int ReadFile(const std::string& path, std::string* out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  out->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return 0;
+}
+
+// Holds a lock on "<registry>.lock" for as long as it lives.
+class FileLock {
+ public:
+  FileLock(const std::string& registryPath, int operation) {
+    std::string lockPath = registryPath + ".lock";
+    m_fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+      m_error = errno;
+      return;
+    }
+    while (flock(m_fd, operation) != 0) {
+      if (errno != EINTR) {
+        m_error = errno;
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (m_fd >= 0) close(m_fd);  // closing drops the lock
+  }
+  int Error() const { return m_error; }
+
+ private:
+  int m_fd = -1;
+  int m_error = 0;
+};
+
+}  // namespace
+
+std::string Registry::DefaultPath() {
+  if (const char* p = std::getenv("ZEMRA_REGISTRY"); p != nullptr && *p != '\0') return p;
+  std::string base;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x != '\0') {
+    base = x;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home != nullptr ? home : ".") + "/.local/share";
+  }
+  return base + "/zemra/registry.reg";
+}
+
+bool Registry::Parse(const std::string& text) {
+  m_keys.clear();
+  std::istringstream in(text);
+  std::string line;
+  std::string current;
+  bool sawHeader = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (!sawHeader) {
+      if (line != kHeader) return false;
+      sawHeader = true;
+      continue;
+    }
+    if (line.front() == '[' && line.back() == ']') {
+      std::string path = line.substr(1, line.size() - 2);
+      std::string root = kRoot;
+      if (Lower(path.substr(0, root.size())) != Lower(root)) return false;
+      path = path.size() > root.size() ? path.substr(root.size() + 1) : "";
+      current = path;
+      CreateKey(current);
+      continue;
+    }
+    std::string name;
+    size_t pos = 0;
+    if (line[0] == '@') {
+      pos = 1;
+    } else if (!ReadQuoted(line, &pos, &name)) {
+      return false;
+    }
+    if (pos >= line.size() || line[pos] != '=') return false;
+    ++pos;
+    std::string data;
+    if (!ReadQuoted(line, &pos, &data)) return false;
+    SetValue(current, name, data);
+  }
+  return sawHeader || text.empty();
+}
+
+std::string Registry::Serialize() const {
+  std::string out = std::string(kHeader) + "\r\n";
+  for (const auto& [lower, key] : m_keys) {
+    if (key.path.empty()) continue;
+    out += "\r\n[" + std::string(kRoot) + "\\" + key.path + "]\r\n";
+    auto def = key.values.find("");
+    if (def != key.values.end()) out += "@=\"" + Escape(def->second.data) + "\"\r\n";
+    for (const auto& [lname, value] : key.values) {
+      if (lname.empty()) continue;
+      out += "\"" + Escape(value.name) + "\"=\"" + Escape(value.data) + "\"\r\n";
+    }
+  }
+  return out;
+}
+
+void Registry::CreateKey(const std::string& key) {
+  size_t pos = 0;
+  while (true) {
+    size_t next = key.find('\\', pos);
+    std::string prefix = next == std::string::npos ? key : key.substr(0, next);
+    auto it = m_keys.find(Lower(prefix));
+    if (it == m_keys.end()) m_keys[Lower(prefix)].path = prefix;
+    if (next == std::string::npos) break;
+    pos = next + 1;
+  }
+}
+
+void Registry::SetValue(const std::string& key, const std::string& name, const std::string& value) {
+  CreateKey(key);
+  Value& v = m_keys[Lower(key)].values[Lower(name)];
+  v.name = name;
+  v.data = value;
+}
+
+std::optional<std::string> Registry::GetValue(const std::string& key, const std::string& name) const {
+  auto k = m_keys.find(Lower(key));
+  if (k == m_keys.end()) return std::nullopt;
+  auto v = k->second.values.find(Lower(name));
+  if (v == k->second.values.end()) return std::nullopt;
+  return v->second.data;
+}
+
+bool Registry::KeyExists(const std::string& key) const { return m_keys.count(Lower(key)) != 0; }
+
+bool Registry::DeleteTree(const std::string& key) {
+  std::string lower = Lower(key);
+  bool found = false;
+  for (auto it = m_keys.begin(); it != m_keys.end();) {
+    const std::string& k = it->first;
+    if (k == lower || (k.size() > lower.size() && k.compare(0, lower.size(), lower) == 0 && k[lower.size()] == '\\')) {
+      it = m_keys.erase(it);
+      found = true;
+    } else {
+      ++it;
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> Registry::SubKeys(const std::string& key) const {
+  std::vector<std::string> out;
+  std::string prefix = Lower(key) + "\\";
+  for (const auto& [lower, k] : m_keys) {
+    if (lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0 &&
+        lower.find('\\', prefix.size()) == std::string::npos)
+      out.push_back(k.path.substr(prefix.size()));
+  }
+  return out;
+}
+
+HRESULT HResultFromErrno(int err) {
+  auto fromWin32 = [](uint32_t code) { return static_cast<HRESULT>(0x80070000u | code); };
+  switch (err) {
+    case 0: return S_OK;
+    case EACCES:
+    case EPERM:
+    case EROFS: return E_ACCESSDENIED;
+    case ENOENT: return fromWin32(2);
+    case ENOTDIR: return fromWin32(3);
+    case ENOSPC: return fromWin32(112);
+    case ENOMEM: return E_OUTOFMEMORY;
+    default: return E_FAIL;
+  }
+}
+
+HRESULT LoadRegistry(Registry* out, const std::string& path) {
+  if (out == nullptr) return E_POINTER;
+  std::string text;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    *out = Registry();
+    return errno == ENOENT ? S_OK : HResultFromErrno(errno);
+  }
+  FileLock lock(path, LOCK_SH);
+  // A reader that may not create the lock file still reads: writers replace the file atomically.
+  if (int err = ReadFile(path, &text); err != 0) return HResultFromErrno(err);
+  if (!out->Parse(text)) return REGDB_E_READREGDB;
+  return S_OK;
+}
+
+HRESULT UpdateRegistry(const std::function<void(Registry&)>& change, const std::string& path) {
+  if (int err = MakeParents(path); err != 0) return HResultFromErrno(err);
+  FileLock lock(path, LOCK_EX);
+  if (lock.Error() != 0) return HResultFromErrno(lock.Error());
+  std::string text;
+  if (int err = ReadFile(path, &text); err != 0) return HResultFromErrno(err);
+  Registry registry;
+  if (!registry.Parse(text)) return REGDB_E_READREGDB;
+  change(registry);
+  std::string updated = registry.Serialize();
+
+  std::string temp = path + ".tmp." + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return HResultFromErrno(errno);
+  size_t done = 0;
+  while (done < updated.size()) {
+    ssize_t n = write(fd, updated.data() + done, updated.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      unlink(temp.c_str());
+      return HResultFromErrno(err);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0 || close(fd) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    return HResultFromErrno(err);
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    return HResultFromErrno(err);
+  }
+  return S_OK;
+}

@@ -1,0 +1,58 @@
+// The class registry: HKEY_CLASSES_ROOT kept in one text file in the registry-export format
+// ("Windows Registry Editor Version 5.00", [HKEY_CLASSES_ROOT\...] sections, @="..." and "Name"="...").
+// Key and value names are matched without regard to case, as the system registry does.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/types.h"
+
+class Registry {
+ public:
+  // The file in use: ZEMRA_REGISTRY, else ${XDG_DATA_HOME:-~/.local/share}/zemra/registry.reg.
+  static std::string DefaultPath();
+
+  // Replaces the contents with the text of a registry file; false when the text is not one.
+  bool Parse(const std::string& text);
+  // Returns the file text, parents before their subkeys.
+  std::string Serialize() const;
+
+  // Creates a key and its parents. Paths are relative to HKEY_CLASSES_ROOT, separated by "\".
+  void CreateKey(const std::string& key);
+  // Sets a value, creating the key; an empty name is the key's default value (@).
+  void SetValue(const std::string& key, const std::string& name, const std::string& value);
+  // Returns a value, or nothing when the key or value is absent.
+  std::optional<std::string> GetValue(const std::string& key, const std::string& name = "") const;
+  bool KeyExists(const std::string& key) const;
+  // Removes a key with all its subkeys; false when it did not exist.
+  bool DeleteTree(const std::string& key);
+  // Returns the names of the direct subkeys of a key.
+  std::vector<std::string> SubKeys(const std::string& key) const;
+
+ private:
+  struct Value {
+    std::string name;
+    std::string data;
+  };
+  struct Key {
+    std::string path;                    // as first written
+    std::map<std::string, Value> values;  // by lower-case name
+  };
+  std::map<std::string, Key> m_keys;  // by lower-case path
+};
+
+// Reads the registry file at `path` (a missing file is an empty registry) under a shared lock.
+HRESULT LoadRegistry(Registry* out, const std::string& path = Registry::DefaultPath());
+
+// Applies `change` to the registry file under an exclusive lock and replaces the file atomically, so
+// concurrent writers never lose each other's entries. Returns the failure as an HRESULT made from the
+// system error (0x80070005 when access is denied).
+HRESULT UpdateRegistry(const std::function<void(Registry&)>& change,
+                       const std::string& path = Registry::DefaultPath());
+
+// HRESULT for a system errno value, as the Windows error of the same meaning would give.
+HRESULT HResultFromErrno(int err);
