@@ -48,8 +48,7 @@ bool ReadQuoted(const std::string& line, size_t* pos, std::string* out) {
   return false;
 }
 
-// Makes every missing folder of the path of `file`.
-int MakeParents(const std::string& file) {
+int MakeParentFoldersImpl(const std::string& file) {
   for (size_t i = 1; i < file.size(); ++i) {
     if (file[i] != '/') continue;
     std::string dir = file.substr(0, i);
@@ -228,6 +227,8 @@ std::vector<std::string> Registry::SubKeys(const std::string& key) const {
   return out;
 }
 
+int MakeParentFolders(const std::string& file) { return MakeParentFoldersImpl(file); }
+
 HRESULT HResultFromErrno(int err) {
   auto fromWin32 = [](uint32_t code) { return static_cast<HRESULT>(0x80070000u | code); };
   switch (err) {
@@ -259,7 +260,7 @@ HRESULT LoadRegistry(Registry* out, const std::string& path) {
 }
 
 HRESULT UpdateRegistry(const std::function<void(Registry&)>& change, const std::string& path) {
-  if (int err = MakeParents(path); err != 0) return HResultFromErrno(err);
+  if (int err = MakeParentFolders(path); err != 0) return HResultFromErrno(err);
   FileLock lock(path, LOCK_EX);
   if (lock.Error() != 0) return HResultFromErrno(lock.Error());
   std::string text;

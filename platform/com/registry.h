@@ -54,5 +54,8 @@ HRESULT LoadRegistry(Registry* out, const std::string& path = Registry::DefaultP
 HRESULT UpdateRegistry(const std::function<void(Registry&)>& change,
                        const std::string& path = Registry::DefaultPath());
 
+// Makes every missing folder on the way to `file`; returns 0 or the errno of the failure.
+int MakeParentFolders(const std::string& file);
+
 // HRESULT for a system errno value, as the Windows error of the same meaning would give.
 HRESULT HResultFromErrno(int err);

@@ -1,0 +1,25 @@
+// IExport methods and the library's entry points.
+#include "export/export_component.h"
+
+#include "frame/class_factory.h"
+#include "frame/data_source_check.h"
+#include "frame/text.h"
+
+STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD, BSTR DestinationDSN,
+                                 BSTR DestinationUID, BSTR DestinationPWD, LONG ProjectID, INT* Result) {
+  if (Result == nullptr) return E_POINTER;
+  try {
+    *Result = m_exporter.ExportData(ToNarrow(SourceDSN), ToNarrow(SourceUID), ToNarrow(SourcePWD),
+                                    ToNarrow(DestinationDSN), ToNarrow(DestinationUID), ToNarrow(DestinationPWD),
+                                    ProjectID);
+  } catch (...) {
+    *Result = 2;  // the texts could not even be converted: nothing was opened or written
+  }
+  return S_OK;
+}
+
+STDMETHODIMP CExport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
+  return ::IsODBCValid(DSN, UID, PWD, Result);
+}
+
+ZEMRA_COMPONENT_ENTRY_POINTS(CExport)

@@ -1,0 +1,50 @@
+// The data-source check: open, then try the exchange table, then the product table.
+#include "frame/data_source_check.h"
+
+#include "frame/text.h"
+#include "platform/odbc/connection_string.h"
+#include "platform/odbc/database.h"
+#include "platform/odbc/recordset.h"
+
+namespace {
+
+// True when the query opens on the connection; database errors mean no.
+bool Answers(CDatabase& db, const char* query) {
+  CRecordset rs(&db);
+  try {
+    rs.Open(CRecordset::dynaset, query);
+    rs.Close();
+    return true;
+  } catch (const CDBException&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd) {
+  CDatabase db;
+  try {
+    db.OpenEx(BuildConnectionString(dsn, uid, pwd), CDatabase::noOdbcDialog);
+  } catch (const CDBException&) {
+    return 0;
+  }
+  int result = 0;
+  if (Answers(db, "select * from project_information")) {
+    result = 1;
+  } else if (Answers(db, "select * from project")) {
+    result = 2;
+  }
+  db.Close();
+  return result;
+}
+
+HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
+  if (Result == nullptr) return E_POINTER;
+  try {
+    *Result = CheckDataSource(ToNarrow(DSN), ToNarrow(UID), ToNarrow(PWD));
+  } catch (...) {
+    *Result = 0;  // nothing but a database answer may reach the page
+  }
+  return S_OK;
+}

@@ -1,0 +1,14 @@
+// IsODBCValid, shared by the export and import components: does a data source open with these
+// credentials, and does it hold an exchange database (1), a product database (2) or neither (0)?
+#pragma once
+
+#include <string>
+
+#include "platform/com/types.h"
+
+// Returns 1, 2 or 0 as above; the connection is closed before it returns, whatever happens.
+int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd);
+
+// The interface method: converts the texts, stores the check's answer in *Result, returns S_OK
+// (E_POINTER for a null Result).
+HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result);

@@ -1,0 +1,17 @@
+// The two text conversions every component method uses: interface (wide) text in, narrow text
+// inside, new wide strings out. The narrow code page here is UTF-8.
+#pragma once
+
+#include <string>
+
+#include "platform/com/types.h"
+
+// Returns the narrow (UTF-8) copy of an interface text, cut at its first NUL; a null string gives the
+// empty text; an unpaired surrogate becomes U+FFFD.
+std::string ToNarrow(BSTR text);
+
+// Returns a new wide string for a narrow text up to its NUL, or null when memory runs out. UTF-8 is
+// decoded; a byte that is not part of a valid sequence becomes the code point of the same value, so
+// text that is not UTF-8 still comes back byte for byte as U+0000..U+00FF.
+BSTR ToWideResult(const char* text);
+BSTR ToWideResult(const std::string& text);

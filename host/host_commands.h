@@ -1,0 +1,11 @@
+// The commands of the `zemra` program that work on components through the class registry. Each
+// takes the arguments after its name and returns the process exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+int RunRegister(const std::vector<std::string>& args);    // zemra register LIB...
+int RunUnregister(const std::vector<std::string>& args);  // zemra unregister LIB...
+int RunInfo(const std::vector<std::string>& args);        // zemra info [PROGID|LIB]
+int RunCall(const std::vector<std::string>& args);        // zemra call [...] PROGID MEMBER [ARG...] [-- ...]

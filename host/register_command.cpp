@@ -1,0 +1,49 @@
+// zemra register LIB... / zemra unregister LIB...: loads each library and calls its entry point.
+#include <limits.h>
+#include <stdlib.h>
+
+#include <iostream>
+
+#include "host/automation_client.h"
+#include "host/host_commands.h"
+#include "platform/com/creation.h"
+
+namespace {
+
+int RunEntryPoint(const std::vector<std::string>& libs, const char* entry, const char* done) {
+  if (libs.empty()) {
+    std::cerr << "usage: zemra " << (std::string(entry) == "DllRegisterServer" ? "register" : "unregister")
+              << " LIB...\n";
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& lib : libs) {
+    char resolved[PATH_MAX];
+    std::string path = realpath(lib.c_str(), resolved) != nullptr ? resolved : lib;
+    std::string error;
+    void* fn = LoadLibraryEntry(path, entry, &error);
+    if (fn == nullptr) {
+      std::cerr << "zemra: " << lib << " is no component library: " << error << "\n";
+      status = 1;
+      continue;
+    }
+    HRESULT hr = reinterpret_cast<HRESULT (*)()>(fn)();
+    if (FAILED(hr)) {
+      std::string what = DescribeHResult(hr);
+      std::cerr << "zemra: " << entry << " of " << lib << " failed" << (what.empty() ? "" : ": " + what) << " ("
+                << HexHResult(hr) << ")\n";
+      status = 1;
+    } else {
+      std::cout << done << " " << path << "\n";
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunRegister(const std::vector<std::string>& args) { return RunEntryPoint(args, "DllRegisterServer", "registered"); }
+
+int RunUnregister(const std::vector<std::string>& args) {
+  return RunEntryPoint(args, "DllUnregisterServer", "unregistered");
+}

@@ -1,0 +1,24 @@
+// SendMail and the library's entry points.
+#include "mail/mail_component.h"
+
+#include "frame/class_factory.h"
+#include "frame/text.h"
+#include "mail/send_mail.h"
+
+STDMETHODIMP CMailComponent::SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR RecipientName, BSTR FromAddress,
+                                      BSTR FromName, BSTR Subject, BSTR MailText, BSTR Signature, BSTR CopyWrite,
+                                      BSTR Attachment, LONG* MailStatus) {
+  if (MailStatus == nullptr) return E_POINTER;
+  try {
+    MailRequest request{ToNarrow(GateWay),  ToNarrow(RecipientAddress), ToNarrow(RecipientName),
+                        ToNarrow(FromAddress), ToNarrow(FromName),     ToNarrow(Subject),
+                        ToNarrow(MailText), ToNarrow(Signature),       ToNarrow(CopyWrite),
+                        ToNarrow(Attachment)};
+    *MailStatus = ::SendMail(request).mailStatus;
+  } catch (...) {
+    *MailStatus = 0;
+  }
+  return S_OK;
+}
+
+ZEMRA_COMPONENT_ENTRY_POINTS(CMailComponent)

@@ -1,0 +1,25 @@
+// The MailComponent class (ProgID ZEMRA.MailComponent): the page hooks and SendMail over the mail core.
+#pragma once
+
+#include "frame/identity.h"
+#include "frame/interfaces.h"
+#include "frame/page_context.h"
+
+class CMailComponent : public IMailComponent {
+ public:
+  using Interface = IMailComponent;
+  static const InterfaceDesc& Desc() { return kIMailComponentDesc; }
+  static const ComponentIdentity& Identity() { return kMailComponentIdentity; }
+
+  STDMETHODIMP OnStartPage(IUnknown* piUnk) override { return m_page.Start(piUnk); }
+  STDMETHODIMP OnEndPage() override {
+    m_page.End();
+    return S_OK;
+  }
+  STDMETHODIMP SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR RecipientName, BSTR FromAddress, BSTR FromName,
+                        BSTR Subject, BSTR MailText, BSTR Signature, BSTR CopyWrite, BSTR Attachment,
+                        LONG* MailStatus) override;
+
+ private:
+  PageContext m_page;
+};
