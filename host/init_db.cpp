@@ -1,0 +1,70 @@
+// `zemra init-db`: opens the data source by the system's one connection-string rule and creates the
+// schema that the back end behind it needs, from the DDL built into the program.
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "host/db_commands.h"
+#include "platform/odbc/connection_string.h"
+#include "platform/odbc/database.h"
+#include "schema/schema.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: zemra init-db --kind product|exchange [--sample] DSN [UID [PWD]]\n";
+  return 2;
+}
+
+}  // namespace
+
+int RunInitDb(const std::vector<std::string>& args) {
+  size_t i = (!args.empty() && args[0] == "init-db") ? 1 : 0;
+  std::string kindText;
+  bool sample = false;
+  std::vector<std::string> positional;
+  for (; i < args.size(); ++i) {
+    if (args[i] == "--kind" && i + 1 < args.size()) {
+      kindText = args[++i];
+    } else if (args[i] == "--sample") {
+      sample = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage();
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if ((kindText != "product" && kindText != "exchange") || positional.empty() ||
+      positional.size() > 3)
+    return Usage();
+  SchemaKind kind = kindText == "product" ? SchemaKind::kProduct : SchemaKind::kExchange;
+  if (sample && kind != SchemaKind::kProduct) {
+    std::cerr << "init-db: --sample goes with --kind product\n";
+    return 2;
+  }
+  const std::string& dsn = positional[0];
+  std::string uid = positional.size() > 1 ? positional[1] : "";
+  std::string pwd;
+  if (positional.size() > 2) {
+    pwd = positional[2];
+  } else if (const char* env = std::getenv("ZEMRA_DB_PWD")) {
+    pwd = env;
+  }
+
+  try {
+    CDatabase db;
+    db.OpenEx(BuildConnectionString(dsn, uid, pwd), CDatabase::noOdbcDialog);
+    CreateSchema(db, kind);
+    if (sample) LoadSample(db);
+    db.Close();
+  } catch (const CDBException& e) {
+    std::cerr << "init-db: " << dsn << ": " << e.m_strSqlState << " " << e.m_strError << "\n";
+    return 1;
+  } catch (const std::runtime_error& e) {
+    std::cerr << "init-db: " << dsn << ": " << e.what() << "\n";
+    return 1;
+  }
+  std::cout << "init-db: " << kindText << " schema created in " << dsn
+            << (sample ? " with the sample project" : "") << "\n";
+  return 0;
+}

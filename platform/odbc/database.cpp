@@ -1,0 +1,174 @@
+// CDatabase over the ODBC API. Connections never prompt; the dialect is read once from SQL_DBMS_NAME;
+// one statement handle serves every ExecuteSQL so that a run of inserts costs one round trip each.
+#include "platform/odbc/odbc_sql.h"
+#include "platform/odbc/database.h"
+
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/recordset.h"
+
+namespace {
+
+SQLHENV Env(void* h) { return static_cast<SQLHENV>(h); }
+SQLHDBC Dbc(void* h) { return static_cast<SQLHDBC>(h); }
+SQLHSTMT Stmt(void* h) { return static_cast<SQLHSTMT>(h); }
+
+}  // namespace
+
+CDatabase::CDatabase() = default;
+
+CDatabase::~CDatabase() { Close(); }
+
+BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
+  if (m_connected) Close();
+  SQLHENV env = SQL_NULL_HENV;
+  if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    throw CDBException("HY001", 0, "cannot allocate an ODBC environment");
+  m_henv = env;
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  if (!OdbcOk(rc)) {
+    CDBException e = MakeDbException(SQL_HANDLE_ENV, env, "SQLAllocHandle");
+    Close();
+    throw e;
+  }
+  m_hdbc = dbc;
+
+  // The no-dialog option is the only behaviour offered: there is no window to prompt in.
+  rc = SQLDriverConnect(dbc, nullptr,
+                        reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
+                        static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
+                        SQL_DRIVER_NOPROMPT);
+  if (!OdbcOk(rc)) {
+    CDBException e = MakeDbException(SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+    Close();
+    throw e;
+  }
+  m_connected = true;
+
+  try {
+    SQLCHAR name[128] = {0};
+    SQLSMALLINT len = 0;
+    CheckOdbc(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &len), SQL_HANDLE_DBC, dbc,
+              "SQLGetInfo");
+    m_dialect = DialectFromDbmsName(reinterpret_cast<char*>(name));
+    if (m_dialect == Dialect::kPostgres) {
+      // The export writes dates month first ("03/07/1999 8:5:0"); ISO output keeps reads parseable.
+      RunDirect("SET DateStyle TO 'ISO, MDY'");
+    }
+  } catch (const CDBException&) {
+    Close();
+    throw;
+  }
+  return TRUE;
+}
+
+bool CDatabase::IsOpen() const { return m_connected; }
+
+void CDatabase::Close() {
+  // Record sets detach themselves while being freed, so walk a copy.
+  std::set<CRecordset*> sets = m_recordsets;
+  for (CRecordset* rs : sets) {
+    rs->Close();
+    rs->FreeStatement();
+  }
+  m_recordsets.clear();
+  if (m_hstmt) {
+    SQLFreeHandle(SQL_HANDLE_STMT, Stmt(m_hstmt));
+    m_hstmt = nullptr;
+  }
+  if (m_hdbc) {
+    if (m_connected) {
+      if (m_inTransaction) SQLEndTran(SQL_HANDLE_DBC, Dbc(m_hdbc), SQL_ROLLBACK);
+      SQLDisconnect(Dbc(m_hdbc));
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, Dbc(m_hdbc));
+    m_hdbc = nullptr;
+  }
+  if (m_henv) {
+    SQLFreeHandle(SQL_HANDLE_ENV, Env(m_henv));
+    m_henv = nullptr;
+  }
+  m_connected = false;
+  m_inTransaction = false;
+  m_dialect = Dialect::kSqlServer;
+}
+
+BOOL CDatabase::BeginTrans() {
+  if (!m_connected) throw CDBException("08003", 0, "BeginTrans: connection not open");
+  if (m_inTransaction) throw CDBException("25000", 0, "BeginTrans: a transaction is already open");
+  CheckOdbc(SQLSetConnectAttr(Dbc(m_hdbc), SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
+            SQL_HANDLE_DBC, m_hdbc, "BeginTrans");
+  m_inTransaction = true;
+  return TRUE;
+}
+
+namespace {
+
+// Ends the transaction and goes back to autocommit, even when ending it failed, so that the
+// connection is in a known state for whatever follows.
+void EndTransaction(void* hdbc, SQLSMALLINT completion, bool* inTransaction, const char* what) {
+  if (!*inTransaction) throw CDBException("25000", 0, std::string(what) + ": no transaction open");
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Dbc(hdbc), completion);
+  CDBException failure;
+  bool failed = !OdbcOk(rc);
+  if (failed) failure = MakeDbException(SQL_HANDLE_DBC, hdbc, what);
+  if (failed && completion == SQL_COMMIT) SQLEndTran(SQL_HANDLE_DBC, Dbc(hdbc), SQL_ROLLBACK);
+  SQLSetConnectAttr(Dbc(hdbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                    SQL_IS_UINTEGER);
+  *inTransaction = false;
+  if (failed) throw failure;
+}
+
+}  // namespace
+
+void CDatabase::CommitTrans() {
+  if (!m_connected) throw CDBException("08003", 0, "CommitTrans: connection not open");
+  EndTransaction(m_hdbc, SQL_COMMIT, &m_inTransaction, "CommitTrans");
+}
+
+void CDatabase::Rollback() {
+  if (!m_connected) throw CDBException("08003", 0, "Rollback: connection not open");
+  EndTransaction(m_hdbc, SQL_ROLLBACK, &m_inTransaction, "Rollback");
+}
+
+void CDatabase::ExecuteSQL(const std::string& sql) {
+  if (!m_connected) throw CDBException("08003", 0, "ExecuteSQL: connection not open");
+  NotifyStatement(sql);
+  RunDirect(Adapt(sql));
+}
+
+void CDatabase::RunDirect(std::string text) {
+  if (!m_hstmt) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(m_hdbc), &stmt), SQL_HANDLE_DBC, m_hdbc,
+              "SQLAllocHandle");
+    m_hstmt = stmt;
+  }
+  SQLRETURN rc = SQLExecDirect(Stmt(m_hstmt), reinterpret_cast<SQLCHAR*>(&text[0]),
+                               static_cast<SQLINTEGER>(text.size()));
+  // SQL_NO_DATA: a searched UPDATE/DELETE that touched no row, which is not a failure.
+  if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
+    CDBException e = MakeDbException(SQL_HANDLE_STMT, m_hstmt, "SQLExecDirect");
+    SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
+    throw e;
+  }
+  SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
+}
+
+Dialect CDatabase::GetDialect() const { return m_dialect; }
+
+std::string CDatabase::Adapt(const std::string& sql) const { return AdaptSql(sql, m_dialect); }
+
+void CDatabase::SetStatementObserver(std::function<void(const std::string&)> f) {
+  m_observer = std::move(f);
+}
+
+void CDatabase::NotifyStatement(const std::string& sql) const {
+  if (m_observer) m_observer(sql);
+}
+
+void CDatabase::AttachRecordset(CRecordset* rs) { m_recordsets.insert(rs); }
+
+void CDatabase::DetachRecordset(CRecordset* rs) { m_recordsets.erase(rs); }

@@ -1,0 +1,210 @@
+// SQL Server dialect -> SQLite/PostgreSQL. One left-to-right pass that copies '...' literals whole and
+// rewrites only the code between them; CONVERT(...) is parsed to its closing parenthesis so that its
+// argument, literals included, is carried into the CAST untouched apart from these same rules.
+#include "platform/odbc/dialect.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsIdentChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#' ||
+         c == '$' || (static_cast<unsigned char>(c) >= 0x80);
+}
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool MatchWordAt(const std::string& s, size_t pos, const char* word) {
+  size_t i = 0;
+  for (; word[i]; ++i) {
+    if (pos + i >= s.size() ||
+        std::toupper(static_cast<unsigned char>(s[pos + i])) != static_cast<unsigned char>(word[i]))
+      return false;
+  }
+  return pos + i >= s.size() || !IsIdentChar(s[pos + i]);
+}
+
+// Index just past the literal that starts at pos (a quote), doubled quotes included.
+size_t SkipLiteral(const std::string& s, size_t pos) {
+  size_t i = pos + 1;
+  while (i < s.size()) {
+    if (s[i] == '\'') {
+      if (i + 1 < s.size() && s[i + 1] == '\'') {
+        i += 2;
+        continue;
+      }
+      return i + 1;
+    }
+    ++i;
+  }
+  return s.size();  // unterminated: the server will refuse it; keep it as it is
+}
+
+class Adapter {
+ public:
+  explicit Adapter(const std::string& s) : m_s(s) {}
+
+  // Adapts m_s[begin, end).
+  std::string Run(size_t begin, size_t end) {
+    std::string out;
+    size_t i = begin;
+    bool prevIdent = false;  // previous copied character belongs to an identifier or number
+    while (i < end) {
+      char c = m_s[i];
+      if (c == '\'') {
+        size_t close = std::min(SkipLiteral(m_s, i), end);
+        out.append(m_s, i, close - i);
+        i = close;
+        prevIdent = false;
+        continue;
+      }
+      if (c == '"') {  // quoted identifier: copied as it is, like a literal
+        size_t close = m_s.find('"', i + 1);
+        close = (close == std::string::npos || close >= end) ? end : close + 1;
+        out.append(m_s, i, close - i);
+        i = close;
+        prevIdent = true;
+        continue;
+      }
+      if (c == '[') {  // bracketed name: keep what is inside
+        size_t close = m_s.find(']', i + 1);
+        if (close != std::string::npos && close < end) {
+          std::string name = m_s.substr(i + 1, close - i - 1);
+          i = close + 1;
+          // [dbo].x or [dbo].[x]: the owner qualifier goes
+          if (EqualsNoCase(name, "dbo") && i < end && m_s[i] == '.') {
+            ++i;
+            continue;
+          }
+          out += name;
+          prevIdent = true;
+          continue;
+        }
+      }
+      if (!prevIdent && (c == 'd' || c == 'D') && MatchPrefixNoCase(i, "DBO.")) {
+        i += 4;
+        continue;
+      }
+      if (!prevIdent && (c == 'c' || c == 'C') && MatchWordAt(m_s, i, "CONVERT")) {
+        size_t after;
+        std::string cast;
+        if (ConvertAt(i, end, &cast, &after)) {
+          out += cast;
+          i = after;
+          prevIdent = false;
+          continue;
+        }
+      }
+      if (!prevIdent && IsDigit(c)) {
+        size_t numEnd = NumberEnd(i, end);
+        out.append(m_s, i, numEnd - i);
+        i = numEnd;
+        if (i < end && IsIdentChar(m_s[i])) out += ' ';
+        prevIdent = false;
+        continue;
+      }
+      out += c;
+      prevIdent = IsIdentChar(c);
+      ++i;
+    }
+    return out;
+  }
+
+ private:
+  static bool EqualsNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; b[i]; ++i)
+      if (i >= a.size() || std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return i == a.size();
+  }
+  bool MatchPrefixNoCase(size_t pos, const char* prefix) const {
+    for (size_t i = 0; prefix[i]; ++i)
+      if (pos + i >= m_s.size() ||
+          std::toupper(static_cast<unsigned char>(m_s[pos + i])) != prefix[i])
+        return false;
+    return true;
+  }
+
+  // End of a numeric literal at pos: digits, an optional fraction, an optional exponent.
+  size_t NumberEnd(size_t pos, size_t end) const {
+    size_t i = pos;
+    while (i < end && IsDigit(m_s[i])) ++i;
+    if (i + 1 < end && m_s[i] == '.' && IsDigit(m_s[i + 1])) {
+      ++i;
+      while (i < end && IsDigit(m_s[i])) ++i;
+    }
+    if (i < end && (m_s[i] == 'e' || m_s[i] == 'E')) {
+      size_t j = i + 1;
+      if (j < end && (m_s[j] == '+' || m_s[j] == '-')) ++j;
+      if (j < end && IsDigit(m_s[j])) {
+        while (j < end && IsDigit(m_s[j])) ++j;
+        i = j;
+      }
+    }
+    return i;
+  }
+
+  // CONVERT ( type , expr ) starting at pos -> CAST(expr AS type). False when it does not parse.
+  bool ConvertAt(size_t pos, size_t end, std::string* cast, size_t* after) {
+    size_t i = pos + 7;
+    while (i < end && IsSpace(m_s[i])) ++i;
+    if (i >= end || m_s[i] != '(') return false;
+    size_t typeBegin = i + 1;
+    size_t comma = std::string::npos;
+    int depth = 0;
+    for (size_t j = typeBegin; j < end; ++j) {
+      char c = m_s[j];
+      if (c == '\'') {
+        j = SkipLiteral(m_s, j) - 1;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth == 0) {
+          if (comma == std::string::npos) return false;
+          std::string type = Trim(Run(typeBegin, comma));
+          std::string expr = Trim(Run(comma + 1, j));
+          *cast = "CAST(" + expr + " AS " + type + ")";
+          *after = j + 1;
+          return true;
+        }
+        --depth;
+      } else if (c == ',' && depth == 0 && comma == std::string::npos) {
+        comma = j;
+      }
+    }
+    return false;
+  }
+
+  static std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b])) ++b;
+    while (e > b && IsSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+  }
+
+  const std::string& m_s;
+};
+
+// INSERT without INTO gets one: "INSERT t(...)" -> "INSERT INTO t(...)".
+std::string AddInto(const std::string& sql) {
+  size_t i = 0;
+  while (i < sql.size() && IsSpace(sql[i])) ++i;
+  if (!MatchWordAt(sql, i, "INSERT")) return sql;
+  size_t j = i + 6;
+  while (j < sql.size() && IsSpace(sql[j])) ++j;
+  if (MatchWordAt(sql, j, "INTO")) return sql;
+  return sql.substr(0, i + 6) + " INTO " + sql.substr(j);
+}
+
+}  // namespace
+
+Dialect DialectFromDbmsName(const std::string& dbmsName) {
+  if (dbmsName == "SQLite") return Dialect::kSqlite;
+  if (dbmsName == "PostgreSQL") return Dialect::kPostgres;
+  return Dialect::kSqlServer;
+}
+
+std::string AdaptSql(const std::string& sql, Dialect d) {
+  if (d == Dialect::kSqlServer) return sql;
+  return AddInto(Adapter(sql).Run(0, sql.size()));
+}

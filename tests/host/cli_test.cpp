@@ -1,0 +1,93 @@
+// The zemra program: register, info and call, with their outputs, statuses and error lines.
+#include <gtest/gtest.h>
+
+#include "tests/host/process.h"
+
+namespace {
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_env = {{"ZEMRA_REGISTRY", m_dir.File("registry.reg")}, {"ZEMRA_REGLOG", m_dir.File("reg.txt")},
+             {"ZEMRA_SPOOL_DIR", m_dir.Path()}};
+    ProcessResult r = Zemra({"register", ZEMRA_TEST_EXPORT_LIB, ZEMRA_TEST_IMPORT_LIB, ZEMRA_TEST_UPLOAD_LIB,
+                             ZEMRA_TEST_MAIL_LIB});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  ProcessResult Zemra(std::vector<std::string> args) {
+    args.insert(args.begin(), ZEMRA_TEST_HOST);
+    return RunProcess(args, m_env);
+  }
+  TempDir m_dir;
+  std::map<std::string, std::string> m_env;
+};
+
+}  // namespace
+
+TEST_F(Cli, CallsMembersInOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"call", "ZEMRA.Import.1", "ZARareID"}, "-1\n"},
+      {{"call", "ZEMRA.Import", "Import", "a", "b", "c", "d", "e", "f", "7", "--", "ZARareID"}, "0\n-1\n"},
+      {{"call", "ZEMRA.Import", "DupResName=x", "--", "DupResName"}, "\n"},  // a put changes nothing
+      {{"call", "ZEMRA.Import", "ZARareID=5", "--", "zararEID"}, "-1\n"},
+      {{"call", "ZEMRA.FileUpload", "OnEndPage"}, ""},
+      {{"call", "--json", "ZEMRA.FileUpload", "GetItemCount", "--", "GetFileName", "x", "--", "GetFileSize", "x"},
+       "[0,null,-1]\n"},
+      {{"call", "--json", "ZEMRA.Import", "NullResName"}, "[\"\"]\n"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = Zemra(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[1] << " " << c.args[2] << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args[2];
+  }
+}
+
+TEST_F(Cli, ExplainsFailuresOnOneLineWithTheHResult) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string errPart;
+  };
+  const Case cases[] = {
+      {{"call", "ZEMRA.Nothing", "X"}, "0x80040154"},
+      {{"call", "ZEMRA.Import", "Frobnicate"}, "unknown member Frobnicate (0x80020006)"},
+      {{"call", "ZEMRA.Import", "ZARareID", "1"}, "wrong number of arguments (0x8002000E)"},
+      {{"call", "ZEMRA.Import", "ImportToORLO", "a", "b", "c", "d", "e", "f", "seven"}, "(argument 7) (0x80020005)"},
+      {{"call", "ZEMRA.Import", "ImportToORLO", "a", "b", "c", "d", "e", "f", "99999999999"}, "0x8002000A"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = Zemra(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[2];
+    EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  ProcessResult bad = Zemra({"register", "/nonexistent/lib.so"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("is no component library"), std::string::npos);
+}
+
+TEST_F(Cli, InfoListsMembersFromTypeInformation) {
+  ProcessResult r = Zemra({"info", "ZEMRA.MailComponent"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  1 SendMail(in BSTR GateWay, BSTR RecipientAddress, BSTR RecipientName, BSTR FromAddress, "
+                       "BSTR FromName, BSTR Subject, BSTR MailText, BSTR Signature, BSTR CopyWrite, BSTR Attachment, "
+                       "out, retval long MailStatus)  \"method SendMail\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("FileVersion = 1, 0, 0, 1"), std::string::npos);
+  EXPECT_NE(r.out.find("ThreadingModel: Apartment"), std::string::npos);
+
+  ProcessResult lib = Zemra({"info", ZEMRA_TEST_IMPORT_LIB});
+  ASSERT_EQ(lib.status, 0) << lib.err;
+  EXPECT_NE(lib.out.find("3 ZARareID [get](out, retval long pVal)  \"property ZARareID\""), std::string::npos) << lib.out;
+  EXPECT_NE(lib.out.find("3 ZARareID [put](in long)"), std::string::npos) << lib.out;
+  EXPECT_NE(lib.out.find("InternalName = ORLOIMPORT"), std::string::npos);
+
+  ProcessResult none = Zemra({"unregister", ZEMRA_TEST_IMPORT_LIB});
+  EXPECT_EQ(none.status, 0);
+  ProcessResult gone = Zemra({"info", "ZEMRA.Import"});
+  EXPECT_EQ(gone.status, 1);
+}

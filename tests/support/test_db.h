@@ -1,0 +1,38 @@
+// The database fixture shared by every database test: fresh, uniquely named databases on SQLite and on
+// the PostgreSQL test cluster that scripts/test-db starts, each with a DSN of its own, plus small helpers
+// to run SQL and read rows back as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "schema/schema.h"
+
+enum class Backend { kSqlite, kPostgres };
+// Lets gtest print a Backend parameter by name.
+void PrintTo(Backend backend, std::ostream* os);
+
+struct TestDb {
+  Backend backend;
+  std::string dsn, uid, pwd;
+  // Returns BuildConnectionString(dsn, uid, pwd).
+  std::string ConnectionString() const;
+};
+
+// A fresh, empty database with a DSN of its own (PostgreSQL: CREATE DATABASE on the test cluster;
+// SQLite: a new file under ZEMRA_TEST_DIR), unique per call so tests can run in parallel (ctest -j).
+// Fails the test (fatal, via an exception gtest reports) when the back end is not available.
+TestDb CreateTestDb(Backend backend);
+// As CreateTestDb, with the schema of kind created (and the sample project loaded when asked).
+TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample = false);
+// Returns both back ends, for INSTANTIATE_TEST_SUITE_P.
+std::vector<Backend> AllBackends();
+// Returns "Sqlite" or "Postgres", a test-name suffix.
+std::string BackendName(const testing::TestParamInfo<Backend>& info);
+// Runs a query and returns all rows as text (NULL as the literal text "NULL"), for assertions.
+std::vector<std::vector<std::string>> QueryRows(const TestDb& db, const std::string& sql);
+// Runs one statement (autocommit). Throws CDBException.
+void Exec(const TestDb& db, const std::string& sql);
