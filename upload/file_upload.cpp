@@ -77,7 +77,8 @@ STDMETHODIMP CFileUpload::GetItemCount(INT* ItemCount) {
 STDMETHODIMP CFileUpload::GetFileSize(BSTR Name, LONG* FileSize) {
   if (FileSize == nullptr) return E_POINTER;
   try {
-    *FileSize = static_cast<LONG>(m_upload.GetFileSize(ToNarrow(Name)));
+    long size = m_upload.GetFileSize(ToNarrow(Name));
+    *FileSize = size > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<LONG>(size);  // the interface's size is 32-bit
     return S_OK;
   } catch (const std::bad_alloc&) {
     *FileSize = -1;

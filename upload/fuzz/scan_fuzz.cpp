@@ -1,0 +1,67 @@
+// libFuzzer target: the input's first line is the boundary, the rest the body. Scans it, checks that
+// every item stays inside the body and that saved names stay inside their folder, and runs every query.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "upload/find_bytes.h"
+#include "upload/form_upload.h"
+#include "upload/item_save.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void Query(const FormUpload& upload, const std::string& name) {
+  const UploadItem* item = upload.FindItem(name);
+  const auto fileName = upload.GetFileName(name);
+  Check(fileName.has_value() == (item != nullptr && item->FileName.has_value()));
+  upload.GetContentType(name);
+  upload.GetContentSubType(name);
+  upload.GetEncType(name);
+  Check(upload.GetCharSet(name).has_value() == (item != nullptr));
+  upload.GetValue(name);
+  upload.GetFileType(name);
+  Check(!upload.GetFilePath(name));
+  const long size = upload.GetFileSize(name);
+  Check(fileName ? size >= 0 : size == -1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t* newline = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
+  const size_t boundaryLength = newline ? static_cast<size_t>(newline - data) : 0;
+  const std::string delimiter = "--" + std::string(reinterpret_cast<const char*>(data), boundaryLength);
+  const size_t bodyOffset = newline ? boundaryLength + 1 : 0;
+  const size_t length = size - bodyOffset;
+
+  // An exactly sized copy lets the address sanitizer catch any read past the body.
+  std::unique_ptr<unsigned char[]> body(new unsigned char[length]);
+  if (length > 0) std::memcpy(body.get(), data + bodyOffset, length);
+  const unsigned char* start = body.get();
+  Check(FindBytesNoCase(start, length, delimiter) == BytePatternFinder(delimiter).Find(start, length));
+
+  FormUpload upload;
+  Check(upload.Parse(std::move(body), length, delimiter) == 0);
+  for (const UploadItem& item : upload.Items()) {
+    Check(item.HeaderStart <= item.HeaderEnd && item.HeaderEnd + 4 <= item.ContentEnd);
+    Check(item.ContentStart <= item.ContentEnd && item.ContentEnd <= length);
+    Check(item.FileName.has_value() != item.Value.has_value());
+    if (item.FileName) {
+      Check(item.FileSize == static_cast<int64_t>(item.ContentEnd - item.ContentStart) - 2 || item.FileSize == 0);
+      const std::string target = TargetInFolder("/folder", *item.FileName);
+      Check(target.empty() || (target.rfind("/folder/", 0) == 0 && target.find('/', 8) == std::string::npos &&
+                               target != "/folder/." && target != "/folder/.."));
+    }
+    Query(upload, item.Name);
+    Query(upload, " " + item.Name + "\t");
+  }
+  Query(upload, "a");
+  upload.End();
+  return 0;
+}

@@ -1,0 +1,15 @@
+// The multipart scan: splits a body buffer at its delimiter and appends one UploadItem per part.
+// File contents stay in the buffer (items keep offsets); only header texts and plain values are copied.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "upload/upload_item.h"
+
+enum class ScanResult { kComplete, kOutOfMemory };
+
+// Appends the parts of body[0, length) to *items in body order. On kOutOfMemory the items appended
+// before the failure stay and the unfinished one is dropped.
+ScanResult ScanMultipart(const unsigned char* body, size_t length, const std::string& delimiter,
+                         ItemTable* items);

@@ -1,0 +1,27 @@
+// Reading one part's header block: the field name, the sent file name, the content type, the transfer
+// encoding and the charset, found by the case-sensitive piece rules of the multipart scan.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The texts the header pieces gave; each is empty when no piece filled it.
+struct PartHeaders {
+  std::string name;
+  std::string fileNameSent;  // with any client folders
+  std::string contentType;   // everything after the colon, a leading blank included
+  std::string encoding;
+  std::string charSet;
+  bool holdsFileName = false;  // some piece holds "filename": the part counts as a file upload
+};
+
+// Returns what the header text gives; the text is split at ";", CR, LF and tab, never at blanks.
+PartHeaders ReadPartHeaders(std::string_view headerText);
+
+// Returns the last backslash-separated piece of a sent file name, or none when it has no piece.
+std::optional<std::string> LastBackslashPiece(std::string_view sent);
+
+// Returns the first and second "/"-separated pieces of a content-type text, each none when missing.
+void SplitContentType(std::string_view text, std::optional<std::string>* type,
+                      std::optional<std::string>* subType);

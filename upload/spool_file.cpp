@@ -1,0 +1,85 @@
+// The spool file. Creation uses O_EXCL|O_NOFOLLOW so an existing file or a planted link in a shared
+// folder is never opened; the file stays open read-write so the read-back needs no second open by name.
+#include "upload/spool_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// Returns the environment variable's value, or "" when it is unset.
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+std::string SpoolDirectory() {
+  std::string folder = Env("ZEMRA_SPOOL_DIR");
+  if (folder.empty()) folder = Env("TMPDIR");
+  if (folder.empty()) folder = "/tmp";
+  return folder;
+}
+
+SpoolFile::~SpoolFile() { Close(); }
+
+bool SpoolFile::Create(const std::string& folder) {
+  Close();
+  m_path.clear();
+  // Bounded only by the number space: every name in between is taken by an existing entry.
+  for (unsigned long n = 1; n != 0; ++n) {
+    std::string path = folder + "/upload0" + std::to_string(n) + ".txt";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      m_fd = fd;
+      m_path = std::move(path);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool SpoolFile::Write(const unsigned char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(m_fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool SpoolFile::ReadAll(std::unique_ptr<unsigned char[]>* buffer, size_t* length) {
+  struct stat info {};
+  if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_size < 0) return false;
+  const size_t size = static_cast<size_t>(info.st_size);
+  // Left uninitialised on purpose: the read fills every byte, and zeroing 100 MB first costs time.
+  std::unique_ptr<unsigned char[]> data(new unsigned char[size]);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(m_fd, data.get() + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  *buffer = std::move(data);
+  *length = size;
+  return true;
+}
+
+void SpoolFile::Close() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
+
+void SpoolFile::Remove() {
+  Close();
+  if (!m_path.empty()) ::unlink(m_path.c_str());
+}
