@@ -1,0 +1,117 @@
+// Mail throughput: 2000 messages of 2 KiB through SendMail, one after another, against the
+// minimal C client speaking the same dialogue to the same local sink in the same run.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/mail/c_client.h"
+#include "bench/mail/sink_server.h"
+#include "mail/data_text.h"
+#include "mail/message.h"
+#include "mail/send_mail.h"
+
+namespace {
+
+constexpr int kMessages = 2000;
+constexpr int kBlock = 100;
+constexpr int kRuns = 5;
+
+// Returns about 2 KiB of body text in lines of 64 characters.
+std::string BodyText() {
+  std::string text;
+  for (int line = 0; text.size() < 2048 - 66; ++line) {
+    text += std::string(60, static_cast<char>('a' + line % 26)) + "    \r\n";
+  }
+  text += "end";
+  return text;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Adds the seconds that count calls of send take to total; failures counts the ones not sent.
+template <typename Send>
+void Time(Send send, int count, double& total, int& failures) {
+  const auto start = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    if (!send()) ++failures;
+  }
+  total += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  SinkServer sink;
+  if (sink.Port() == 0) {
+    std::fprintf(stderr, "mail_bench: the sink could not listen\n");
+    return 1;
+  }
+  setenv("ZEMRA_SMTP_PORT", std::to_string(sink.Port()).c_str(), 1);
+
+  MailRequest request;
+  request.gateWay = "127.0.0.1";
+  request.recipientAddress = "bob@example.org";
+  request.fromAddress = "ann@example.org";
+  request.fromName = "Ann";
+  request.subject = "Benchmark";
+  request.mailText = BodyText();
+  request.signature = "-- Ann";
+  request.copyWrite = "(c) Team";
+  const std::string data =
+      ToDataText(ComposeMessage(request.subject, request.fromName, request.fromAddress, request.recipientAddress,
+                                request.mailText, request.signature, request.copyWrite, request.attachment)) +
+      "\r\n";
+
+  // Both clients take turns in blocks of kBlock messages, so that a change in the machine's
+  // load during a run weighs on both alike.
+  const auto cSend = [&] {
+    return CClientSend(sink.Port(), "127.0.0.1", request.fromAddress.c_str(), request.recipientAddress.c_str(),
+                       data.data(), data.size()) == 1;
+  };
+  const auto mailSend = [&] { return SendMail(request).mailStatus == 1; };
+  // SendMail once more without time-outs, to show what the socket time-outs cost.
+  const auto untimedSend = [&] {
+    setenv("ZEMRA_SMTP_TIMEOUT", "0", 1);
+    const bool sent = SendMail(request).mailStatus == 1;
+    unsetenv("ZEMRA_SMTP_TIMEOUT");
+    return sent;
+  };
+  unsetenv("ZEMRA_SMTP_TIMEOUT");
+  std::vector<double> cRates, mailRates, ratios, untimedRatios;
+  int cFailures = 0, mailFailures = 0, untimedFailures = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    double cSeconds = 0, mailSeconds = 0, untimedSeconds = 0;
+    for (int block = 0; block * kBlock < kMessages; ++block) {
+      // Who goes first changes from block to block, so no client always follows the same one.
+      for (int turn = 0; turn < 3; ++turn) {
+        switch ((block + turn) % 3) {
+          case 0: Time(cSend, kBlock, cSeconds, cFailures); break;
+          case 1: Time(mailSend, kBlock, mailSeconds, mailFailures); break;
+          default: Time(untimedSend, kBlock, untimedSeconds, untimedFailures); break;
+        }
+      }
+    }
+    cRates.push_back(kMessages / cSeconds);
+    mailRates.push_back(kMessages / mailSeconds);
+    ratios.push_back(cSeconds / mailSeconds);
+    untimedRatios.push_back(cSeconds / untimedSeconds);
+    std::printf("run %d: C client %6.0f/s, SendMail %6.0f/s (ratio %.2f), without time-outs %6.0f/s (ratio %.2f)\n",
+                run + 1, cRates.back(), mailRates.back(), ratios.back(), kMessages / untimedSeconds,
+                untimedRatios.back());
+  }
+  std::sort(cRates.begin(), cRates.end());
+  std::sort(mailRates.begin(), mailRates.end());
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(untimedRatios.begin(), untimedRatios.end());
+  std::printf("message text %zu bytes, %d messages per client per run, median of %d runs:\n", data.size(),
+              kMessages, kRuns);
+  std::printf("C client : %8.0f messages/s (failures %d)\n", cRates[kRuns / 2], cFailures);
+  std::printf("SendMail : %8.0f messages/s (failures %d)\n", mailRates[kRuns / 2], mailFailures);
+  std::printf("ratio    : %8.2f (goal >= 0.90)\n", ratios[kRuns / 2]);
+  std::printf("ratio with ZEMRA_SMTP_TIMEOUT=0: %.2f (failures %d)\n", untimedRatios[kRuns / 2], untimedFailures);
+  return (cFailures == 0 && mailFailures == 0 && untimedFailures == 0) ? 0 : 1;
+}

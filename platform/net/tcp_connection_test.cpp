@@ -1,0 +1,166 @@
+// Tests of the TCP client against real loopback listeners: both address families, buffered
+// receive across refills, peer close, receive time-out, refused and unresolvable targets.
+#include "platform/net/tcp_connection.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A loopback socket bound to a free port; listening unless told otherwise.
+class Listener {
+ public:
+  Listener(int family, bool listening) {
+    m_socket = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage address{};
+    socklen_t length;
+    if (family == AF_INET6) {
+      auto* six = reinterpret_cast<sockaddr_in6*>(&address);
+      six->sin6_family = AF_INET6;
+      six->sin6_addr = in6addr_loopback;
+      length = sizeof *six;
+    } else {
+      auto* four = reinterpret_cast<sockaddr_in*>(&address);
+      four->sin_family = AF_INET;
+      four->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      length = sizeof *four;
+    }
+    m_ok = m_socket >= 0 && bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+           (!listening || listen(m_socket, 4) == 0) &&
+           getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    m_port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                      : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  }
+  ~Listener() {
+    if (m_socket >= 0) close(m_socket);
+  }
+  bool Ok() const { return m_ok; }
+  int Port() const { return m_port; }
+  // Accepts one connection, bounded so that a failing test cannot hang here.
+  int Accept() {
+    timeval limit{10, 0};
+    setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return accept(m_socket, nullptr, nullptr);
+  }
+
+ private:
+  int m_socket = -1;
+  int m_port = 0;
+  bool m_ok = false;
+};
+
+// A thread that is joined however the test leaves its scope.
+struct JoiningThread {
+  template <typename F>
+  explicit JoiningThread(F body) : thread(body) {}
+  ~JoiningThread() {
+    if (thread.joinable()) thread.join();
+  }
+  std::thread thread;
+};
+
+std::string ReceiveAll(TcpConnection& connection, int& lastResult) {
+  std::string text;
+  char byte;
+  while ((lastResult = connection.ReceiveByte(byte)) == 1) text.push_back(byte);
+  return text;
+}
+
+struct FamilyCase {
+  int family;
+  const char* host;
+  const char* name;
+};
+
+void PrintTo(const FamilyCase& one, std::ostream* out) { *out << one.host; }
+
+class TcpFamilyTest : public ::testing::TestWithParam<FamilyCase> {};
+
+// The peer sends more than one buffer's worth and closes: every byte arrives in order, then
+// the close is reported as 0 with no error; what the client sent reached the peer.
+TEST_P(TcpFamilyTest, ExchangesBytesAndSeesClose) {
+  Listener listener(GetParam().family, true);
+  ASSERT_TRUE(listener.Ok());
+  std::string payload;
+  for (int i = 0; i < 30000; ++i) payload.push_back(static_cast<char>('a' + i % 26));
+  std::string fromClient;
+  JoiningThread peer([&] {
+    const int socket = listener.Accept();
+    if (socket < 0) return;
+    send(socket, payload.data(), payload.size(), MSG_NOSIGNAL);
+    char buffer[64];
+    ssize_t count;
+    while ((count = recv(socket, buffer, sizeof buffer, 0)) > 0) fromClient.append(buffer, count);
+    close(socket);
+  });
+  TcpConnection connection;
+  ASSERT_TRUE(connection.Connect(GetParam().host, listener.Port(), 5)) << connection.LastErrorText();
+  EXPECT_EQ(connection.SendAll("hello\r\n"), 7u);
+  std::string received;
+  char byte;
+  while (received.size() < payload.size() && connection.ReceiveByte(byte) == 1) received.push_back(byte);
+  connection.Close();  // the peer sees end of stream and closes too
+  peer.thread.join();
+  EXPECT_EQ(received, payload);
+  EXPECT_EQ(fromClient, "hello\r\n");
+  EXPECT_FALSE(connection.IsConnected());
+  EXPECT_EQ(connection.SendAll("x"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, TcpFamilyTest,
+                         ::testing::Values(FamilyCase{AF_INET, "127.0.0.1", "DottedIpv4"},
+                                           FamilyCase{AF_INET, "localhost", "HostName"},
+                                           FamilyCase{AF_INET6, "::1", "Ipv6"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TcpConnectionTest, PeerCloseGivesZeroAndNoError) {
+  Listener listener(AF_INET, true);
+  ASSERT_TRUE(listener.Ok());
+  JoiningThread peer([&] {
+    const int socket = listener.Accept();
+    if (socket < 0) return;
+    send(socket, "220", 3, MSG_NOSIGNAL);
+    close(socket);
+  });
+  TcpConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", listener.Port(), 0));
+  int lastResult = -2;
+  EXPECT_EQ(ReceiveAll(connection, lastResult), "220");
+  peer.thread.join();
+  EXPECT_EQ(lastResult, 0);
+  EXPECT_EQ(connection.LastError(), 0);
+}
+
+TEST(TcpConnectionTest, SilentPeerTimesOutTheReceive) {
+  Listener listener(AF_INET, true);
+  ASSERT_TRUE(listener.Ok());
+  TcpConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", listener.Port(), 1));
+  const int socket = listener.Accept();  // accepted, and never written to
+  char byte;
+  EXPECT_EQ(connection.ReceiveByte(byte), -1);
+  EXPECT_EQ(connection.LastError(), ETIMEDOUT);
+  if (socket >= 0) close(socket);
+}
+
+TEST(TcpConnectionTest, RefusedAndUnresolvableTargetsFail) {
+  Listener bound(AF_INET, false);  // holds the port so nobody else listens on it
+  ASSERT_TRUE(bound.Ok());
+  TcpConnection connection;
+  EXPECT_FALSE(connection.Connect("127.0.0.1", bound.Port(), 2));
+  EXPECT_EQ(connection.LastError(), ECONNREFUSED);
+  EXPECT_FALSE(connection.IsConnected());
+
+  EXPECT_FALSE(connection.Connect("no-such-host.invalid", 25, 2));
+  EXPECT_FALSE(connection.LastErrorText().empty());
+  EXPECT_FALSE(connection.IsConnected());
+}
+
+}  // namespace

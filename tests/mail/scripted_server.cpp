@@ -1,0 +1,124 @@
+// The scripted SMTP peer. After its script it keeps reading until the client closes, so that
+// Received() shows exactly what the client sent, including anything it should not have.
+#include "tests/mail/scripted_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+// Bounds every accept and receive of the peer; far above what any test needs.
+constexpr int kWaitSeconds = 15;
+
+void SetReceiveLimit(int socket) {
+  timeval limit{kWaitSeconds, 0};
+  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+// Reads more bytes into received; returns false at end of stream, failure or time-out.
+bool ReadMore(int socket, std::string& received) {
+  char buffer[4096];
+  const ssize_t count = recv(socket, buffer, sizeof buffer, 0);
+  if (count <= 0) return false;
+  received.append(buffer, static_cast<std::size_t>(count));
+  return true;
+}
+
+// Reads until marker occurs at or after from; returns false when the stream ends first.
+bool ReadUntil(int socket, std::string& received, std::size_t& from, const std::string& marker) {
+  for (;;) {
+    const std::size_t at = received.find(marker, from);
+    if (at != std::string::npos) {
+      from = at + marker.size();
+      return true;
+    }
+    if (!ReadMore(socket, received)) return false;
+  }
+}
+
+}  // namespace
+
+std::vector<ServerStep> DialogueScript(const std::string& greeting, const std::vector<std::string>& replies) {
+  std::vector<ServerStep> script{{ServerStep::kSend, greeting}};
+  bool dataNext = false;
+  for (const std::string& reply : replies) {
+    script.push_back({dataNext ? ServerStep::kReadData : ServerStep::kReadLine, ""});
+    script.push_back({ServerStep::kSend, reply});
+    dataNext = reply.compare(0, 3, "354") == 0;
+  }
+  return script;
+}
+
+ScriptedServer::ScriptedServer(std::vector<ServerStep> script, bool ipv6) : m_script(std::move(script)) {
+  const int socket = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_storage address{};
+  socklen_t length;
+  if (ipv6) {
+    auto* six = reinterpret_cast<sockaddr_in6*>(&address);
+    six->sin6_family = AF_INET6;
+    six->sin6_addr = in6addr_loopback;
+    length = sizeof *six;
+  } else {
+    auto* four = reinterpret_cast<sockaddr_in*>(&address);
+    four->sin_family = AF_INET;
+    four->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    length = sizeof *four;
+  }
+  if (socket < 0 || bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(socket, 4) != 0 ||
+      getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (socket >= 0) close(socket);
+    return;
+  }
+  m_listener = socket;
+  m_port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                      : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  SetReceiveLimit(m_listener);
+  m_thread = std::thread([this] { Serve(); });
+}
+
+ScriptedServer::~ScriptedServer() {
+  if (m_thread.joinable()) m_thread.join();
+  if (m_listener >= 0) close(m_listener);
+}
+
+const std::string& ScriptedServer::Received() {
+  if (m_thread.joinable()) m_thread.join();
+  return m_received;
+}
+
+void ScriptedServer::Serve() {
+  const int socket = accept(m_listener, nullptr, nullptr);
+  if (socket < 0) return;
+  SetReceiveLimit(socket);
+  std::size_t consumed = 0;
+  bool open = true;
+  for (const ServerStep& step : m_script) {
+    if (!open) break;
+    switch (step.kind) {
+      case ServerStep::kSend:
+        open = send(socket, step.text.data(), step.text.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(step.text.size());
+        break;
+      case ServerStep::kReadLine:
+        open = ReadUntil(socket, m_received, consumed, "\n");
+        break;
+      case ServerStep::kReadData:
+        open = ReadUntil(socket, m_received, consumed, "\r\n.\r\n");
+        break;
+      case ServerStep::kPause:
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(step.text)));
+        break;
+      case ServerStep::kClose:
+        open = false;
+        break;
+    }
+  }
+  // Whatever the client still sends is recorded, up to its close (or the bound above).
+  while (open && ReadMore(socket, m_received)) {
+  }
+  close(socket);
+}

@@ -1,0 +1,50 @@
+// An SMTP peer that follows a script instead of the protocol, for replies that a real server
+// will not give: odd codes, multi-line replies, closed connections, silence.
+#pragma once
+
+#include <string>
+#include <thread>
+#include <vector>
+
+// One step of the peer's script.
+struct ServerStep {
+  enum Kind {
+    kSend,      // send text as it is
+    kReadLine,  // read up to and including the next LF
+    kReadData,  // read up to and including the CR LF "." CR LF that ends the message data
+    kPause,     // let the client run ahead (text holds milliseconds) so two sends arrive apart
+    kClose,     // close the connection at once
+  };
+  Kind kind;
+  std::string text;
+};
+
+// Returns the script of a server that greets, answers each command with the next reply, and
+// reads the message data after a reply that begins with "354".
+std::vector<ServerStep> DialogueScript(const std::string& greeting, const std::vector<std::string>& replies);
+
+// Serves one connection on a free loopback port (127.0.0.1, or ::1 for ipv6) on its own thread.
+// Every wait is bounded, so a client that misbehaves cannot hang a test.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::vector<ServerStep> script, bool ipv6 = false);
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  // Returns whether the listening socket is up.
+  bool Ok() const { return m_listener >= 0; }
+  // Returns the port that the server listens on.
+  int Port() const { return m_port; }
+  // Waits until the script has run and the client has closed; returns every byte it sent.
+  const std::string& Received();
+
+ private:
+  void Serve();
+
+  std::vector<ServerStep> m_script;
+  int m_listener = -1;
+  int m_port = 0;
+  std::string m_received;
+  std::thread m_thread;
+};

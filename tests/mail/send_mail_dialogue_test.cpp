@@ -1,0 +1,237 @@
+// SendMail against scripted peers: replies a real server will not give, and the bytes the
+// client puts on the wire for each of them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "mail/data_text.h"
+#include "mail/message.h"
+#include "mail/send_mail.h"
+#include "tests/mail/scripted_server.h"
+
+namespace {
+
+const std::vector<std::string> kAccepting = {"250 hello\r\n", "250 reset\r\n", "250 sender\r\n",
+                                             "250 recipient\r\n", "354 go ahead\r\n", "250 queued\r\n"};
+
+MailRequest SampleRequest(const std::string& gateway = "127.0.0.1") {
+  MailRequest request;
+  request.gateWay = gateway;
+  request.recipientAddress = "bob@example.org";
+  request.recipientName = "Bob";
+  request.fromAddress = "ann@example.org";
+  request.fromName = "Ann";
+  request.subject = "Plan";
+  request.mailText = "Hello";
+  request.signature = "Ann";
+  request.copyWrite = "(c)";
+  return request;
+}
+
+// Returns the first count command lines of the dialogue (all five by default).
+std::string Commands(const std::string& gateway = "127.0.0.1", std::size_t count = 5) {
+  const std::string lines[] = {"HELO " + gateway + "\r\n", "RSET\r\n", "MAIL FROM: <ann@example.org>\r\n",
+                               "RCPT TO: <bob@example.org>\r\n", "DATA \r\n"};
+  std::string text;
+  for (std::size_t i = 0; i < count && i < 5; ++i) text += lines[i];
+  return text;
+}
+
+// What an accepted message puts on the wire after DATA.
+std::string DataOf(const MailRequest& r) {
+  return ToDataText(ComposeMessage(r.subject, r.fromName, r.fromAddress, r.recipientAddress, r.mailText,
+                                   r.signature, r.copyWrite, r.attachment)) +
+         "\r\n.\r\n";
+}
+
+class SendMailDialogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("ZEMRA_SMTP_TIMEOUT", "10", 1); }
+  void TearDown() override {
+    unsetenv("ZEMRA_SMTP_PORT");
+    unsetenv("ZEMRA_SMTP_TIMEOUT");
+  }
+  // Returns the outcome of one SendMail call to server.
+  MailOutcome SendTo(ScriptedServer& server, const MailRequest& request) {
+    EXPECT_TRUE(server.Ok());
+    setenv("ZEMRA_SMTP_PORT", std::to_string(server.Port()).c_str(), 1);
+    return SendMail(request);
+  }
+};
+
+TEST_F(SendMailDialogueTest, AcceptedMessageBytesOnTheWireAndNoQuit) {
+  ScriptedServer server(DialogueScript("220 ready\r\n", kAccepting));
+  MailRequest request = SampleRequest();
+  request.mailText = "first\r\n.\r\n.hidden\r\nlast";
+  const MailOutcome outcome = SendTo(server, request);
+  EXPECT_EQ(outcome.mailStatus, 1);
+  EXPECT_EQ(outcome.failedStep, MailStep::kNone);
+  EXPECT_EQ(outcome.lastReply, "250 queued\r\n");
+  // Everything the client sent, up to its close: the lone "." and ".hidden" lines are doubled.
+  const std::string& received = server.Received();
+  EXPECT_EQ(received, Commands() + DataOf(request));
+  EXPECT_NE(received.find("\r\nfirst\r\n..\r\n..hidden\r\nlast\r\n"), std::string::npos);
+}
+
+TEST_F(SendMailDialogueTest, IPv6Gateway) {
+  ScriptedServer server(DialogueScript("220 ready\r\n", kAccepting), true);
+  ASSERT_TRUE(server.Ok());
+  const MailRequest request = SampleRequest("::1");
+  EXPECT_EQ(SendTo(server, request).mailStatus, 1);
+  EXPECT_EQ(server.Received(), Commands("::1") + DataOf(request));
+}
+
+// Scripts whose replies end the dialogue at one step: status 0, that step reported, and the
+// client sends nothing after the refused command.
+TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
+  const MailRequest request = SampleRequest();
+  const auto upTo = [](std::size_t count) { return Commands("127.0.0.1", count); };
+  const struct {
+    const char* name;
+    std::vector<std::string> replies;
+    MailStep step;
+    std::string sent;
+  } cases[] = {
+      {"HELO 501", {"501 no\r\n"}, MailStep::kHelo, upTo(1)},
+      {"RSET 500", {"250 a\r\n", "500 no\r\n"}, MailStep::kRset, upTo(2)},
+      {"MAIL 550", {"250 a\r\n", "250 b\r\n", "550 no\r\n"}, MailStep::kMailFrom, upTo(3)},
+      {"RCPT 550", {"250 a\r\n", "250 b\r\n", "250 c\r\n", "550 no\r\n"}, MailStep::kRcptTo, upTo(4)},
+      {"DATA 250", {"250 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n"}, MailStep::kData, upTo(5)},
+      {"two digits", {"25\r\n"}, MailStep::kHelo, upTo(1)},
+      {"last line of multi-line refuses", {"250-fine\r\n550 but no\r\n"}, MailStep::kHelo, upTo(1)},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    ScriptedServer server(DialogueScript("220 ready\r\n", one.replies));
+    const MailOutcome outcome = SendTo(server, request);
+    EXPECT_EQ(outcome.mailStatus, 0);
+    EXPECT_EQ(outcome.failedStep, one.step);
+    EXPECT_EQ(server.Received(), one.sent);
+  }
+}
+
+TEST_F(SendMailDialogueTest, FinalReplyDecidesTheStatus) {
+  const MailRequest request = SampleRequest();
+  std::vector<std::string> replies = kAccepting;
+  replies.back() = "554 rejected\r\n";
+  ScriptedServer server(DialogueScript("220 ready\r\n", replies));
+  const MailOutcome outcome = SendTo(server, request);
+  EXPECT_EQ(outcome.mailStatus, 0);
+  EXPECT_EQ(outcome.failedStep, MailStep::kFinalReply);
+  EXPECT_EQ(server.Received(), Commands() + DataOf(request));
+}
+
+// Replies that differ from the plain ones and still let the mail go.
+TEST_F(SendMailDialogueTest, OddButAcceptableRepliesLetTheMailGo) {
+  const auto withReply = [](std::size_t index, const std::string& reply) {
+    std::vector<std::string> replies = kAccepting;
+    replies[index] = reply;
+    return replies;
+  };
+  const std::string longGreeting = "220 " + std::string(400, 'g') + "\r\n";
+  const struct {
+    const char* name;
+    std::vector<ServerStep> script;
+  } cases[] = {
+      {"greeting 554", DialogueScript("554 not you\r\n", kAccepting)},
+      {"RCPT 251", DialogueScript("220 ready\r\n", withReply(3, "251 will forward\r\n"))},
+      {"greeting over 300 bytes", DialogueScript(longGreeting, kAccepting)},
+      {"multi-line greeting", DialogueScript("220-first\r\n220-second\r\n220 third\r\n", kAccepting)},
+      {"multi-line HELO reply", DialogueScript("220 ready\r\n", withReply(0, "250-host\r\n250-SIZE 1\r\n250 HELP\r\n"))},
+      {"multi-line final reply", DialogueScript("220 ready\r\n", withReply(5, "250-one\r\n250 two\r\n"))},
+  };
+  const MailRequest request = SampleRequest();
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    ScriptedServer server(one.script);
+    const MailOutcome outcome = SendTo(server, request);
+    EXPECT_EQ(outcome.mailStatus, 1);
+    EXPECT_EQ(server.Received(), Commands() + DataOf(request));
+  }
+}
+
+TEST_F(SendMailDialogueTest, GreetingInTwoSendsIsReadWhole) {
+  std::vector<ServerStep> script = {{ServerStep::kSend, "220-first part\r\n"},
+                                    {ServerStep::kPause, "200"},
+                                    {ServerStep::kSend, "220 second part\r\n"}};
+  const std::vector<ServerStep> rest = DialogueScript("", kAccepting);
+  script.insert(script.end(), rest.begin() + 1, rest.end());
+  ScriptedServer server(script);
+  const MailRequest request = SampleRequest();
+  EXPECT_EQ(SendTo(server, request).mailStatus, 1);
+  EXPECT_EQ(server.Received(), Commands() + DataOf(request));
+}
+
+TEST_F(SendMailDialogueTest, ClosedConnectionInsteadOfAReply) {
+  std::vector<ServerStep> script = DialogueScript("220 ready\r\n", {"250 a\r\n", "250 b\r\n"});
+  script.push_back({ServerStep::kReadLine, ""});  // MAIL FROM, then the server hangs up
+  script.push_back({ServerStep::kClose, ""});
+  ScriptedServer server(script);
+  const MailOutcome outcome = SendTo(server, SampleRequest());
+  EXPECT_EQ(outcome.mailStatus, 0);
+  EXPECT_EQ(outcome.failedStep, MailStep::kMailFrom);
+  EXPECT_EQ(outcome.lastReply, "0 Network error occured");
+}
+
+TEST_F(SendMailDialogueTest, SilentServerIsEndedByTheTimeOut) {
+  setenv("ZEMRA_SMTP_TIMEOUT", "1", 1);
+  ScriptedServer server({});  // accepts, never answers, reads until the client closes
+  const MailOutcome outcome = SendTo(server, SampleRequest());
+  EXPECT_EQ(outcome.mailStatus, 0);
+  // The missing greeting does not stop the dialogue; the missing HELO reply does.
+  EXPECT_EQ(outcome.failedStep, MailStep::kHelo);
+  EXPECT_EQ(outcome.lastReply, "110 Network error occured");
+  EXPECT_EQ(server.Received(), "HELO 127.0.0.1\r\n");
+}
+
+TEST_F(SendMailDialogueTest, UnresolvableGatewayFailsAtConnect) {
+  setenv("ZEMRA_SMTP_PORT", "25", 1);
+  const MailOutcome outcome = SendMail(SampleRequest("no-such-gateway.invalid"));
+  EXPECT_EQ(outcome.mailStatus, 0);
+  EXPECT_EQ(outcome.failedStep, MailStep::kConnect);
+}
+
+// A line break in any text that reaches a command or a header line refuses the call before
+// it connects: the server's one connection is then the good call that follows.
+TEST_F(SendMailDialogueTest, LineBreaksInHeaderTextsAreRefusedBeforeConnecting) {
+  ScriptedServer server(DialogueScript("220 ready\r\n", kAccepting));
+  ASSERT_TRUE(server.Ok());
+  std::string MailRequest::*const fields[] = {&MailRequest::gateWay,    &MailRequest::fromAddress,
+                                              &MailRequest::recipientAddress, &MailRequest::subject,
+                                              &MailRequest::fromName,   &MailRequest::attachment};
+  for (std::string MailRequest::*field : fields) {
+    for (const char* injected : {"\r\nRCPT TO: <eve@example.org>", "\nBcc: eve@example.org", "x\r"}) {
+      MailRequest request = SampleRequest();
+      request.*field += injected;
+      const MailOutcome outcome = SendTo(server, request);
+      EXPECT_EQ(outcome.mailStatus, 0);
+      EXPECT_EQ(outcome.failedStep, MailStep::kRefused);
+    }
+  }
+  const MailRequest good = SampleRequest();
+  EXPECT_EQ(SendTo(server, good).mailStatus, 1);
+  EXPECT_EQ(server.Received(), Commands() + DataOf(good));
+}
+
+TEST_F(SendMailDialogueTest, LoneLineEndsGoOutAsCrLf) {
+  ScriptedServer server(DialogueScript("220 ready\r\n", kAccepting));
+  MailRequest request = SampleRequest();
+  request.mailText = "one\ntwo\r.\nthree\r\rfour";
+  EXPECT_EQ(SendTo(server, request).mailStatus, 1);
+  const std::string& received = server.Received();
+  EXPECT_NE(received.find("\r\n\r\none\r\ntwo\r\n..\r\nthree\r\n\r\nfour\r\n\r\nAnn\r\n"), std::string::npos)
+      << received;
+  // No bare CR or LF anywhere on the wire.
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    if (received[i] == '\r') {
+      EXPECT_EQ(received[i + 1], '\n') << "at " << i;
+    }
+    if (received[i] == '\n') {
+      EXPECT_EQ(received[i - 1], '\r') << "at " << i;
+    }
+  }
+}
+
+}  // namespace

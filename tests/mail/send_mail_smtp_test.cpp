@@ -1,0 +1,120 @@
+// SendMail and the sendmail command against a real SMTP server: what the server stores must be
+// the composed layouts byte for byte, for plain mails and for each kind of attachment file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/sendmail.h"
+#include "mail/message.h"
+#include "mail/send_mail.h"
+#include "tests/mail/smtp_sink.h"
+
+namespace {
+
+class SendMailSmtpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_sink.Ok()) << "the SMTP sink did not start (python3-aiosmtpd installed?)";
+    setenv("ZEMRA_SMTP_PORT", std::to_string(m_sink.Port()).c_str(), 1);
+    setenv("ZEMRA_SMTP_TIMEOUT", "20", 1);
+  }
+  void TearDown() override {
+    unsetenv("ZEMRA_SMTP_PORT");
+    unsetenv("ZEMRA_SMTP_TIMEOUT");
+  }
+  // Returns the path of a new file under the sink's folder holding exactly bytes.
+  std::string WriteFile(const std::string& relative, const std::string& bytes) {
+    const std::filesystem::path path = std::filesystem::path(m_sink.Folder()) / "files" / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  static MailRequest Request(const std::string& attachment) {
+    MailRequest request;
+    request.gateWay = "127.0.0.1";
+    request.recipientAddress = "bob@example.org";
+    request.fromAddress = "ann@example.org";
+    request.fromName = "Ann Lee";
+    request.subject = "Weekly plan";
+    request.mailText = "Tasks for the week:\r\n.\r\n..two dots\r\nend";
+    request.signature = "-- Ann";
+    request.copyWrite = "(c) Team";
+    request.attachment = attachment;
+    return request;
+  }
+  // What the server must store: the composed text and the CR LF that SendLine puts after it.
+  static std::string Stored(const MailRequest& r) {
+    return ComposeMessage(r.subject, r.fromName, r.fromAddress, r.recipientAddress, r.mailText, r.signature,
+                          r.copyWrite, r.attachment) +
+           "\r\n";
+  }
+  SmtpSink m_sink;
+};
+
+TEST_F(SendMailSmtpTest, PlainMailArrivesAsComposedWithItsDotLinesIntact) {
+  const MailRequest request = Request("");
+  const MailOutcome outcome = SendMail(request);
+  ASSERT_EQ(outcome.mailStatus, 1) << outcome.lastReply;
+  ASSERT_EQ(m_sink.MessageCount(), 1);
+  EXPECT_EQ(m_sink.Message(1), Stored(request));
+  EXPECT_NE(m_sink.Message(1).find("\r\n\r\nTasks for the week:\r\n.\r\n..two dots\r\nend\r\n"), std::string::npos);
+  EXPECT_EQ(m_sink.Envelope(1), "ann@example.org\nbob@example.org\n");
+}
+
+TEST_F(SendMailSmtpTest, AttachmentsArriveAsComposed) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string partBody;  // what stands between the part's empty line and the closing boundary
+  } cases[] = {
+      {"LF lines", WriteFile("lf/notes.txt", "alpha\nbeta\n"), "alpha\r\nbeta\r\n\r\n\r\n"},
+      {"CR LF lines", WriteFile("crlf/notes.txt", "alpha\r\nbeta\r\n"), "alpha\r\nbeta\r\n\r\n\r\n"},
+      {"empty file", WriteFile("empty/notes.txt", ""), "\r\n\r\n"},
+      {"missing file", m_sink.Folder() + "/files/none/notes.txt", "\r\n"},
+      {"name with blanks", WriteFile("blank/my notes.txt", ".\nx\n"), ".\r\nx\r\n\r\n\r\n"},
+  };
+  int n = 0;
+  std::string lfMessage;
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    const MailRequest request = Request(one.path);
+    ASSERT_EQ(SendMail(request).mailStatus, 1);
+    const std::string stored = m_sink.Message(++n);
+    EXPECT_EQ(stored, Stored(request));
+    const std::string name = AttachmentName(one.path);
+    const std::string tail = "; name=" + name + "\r\nContent-Transfer-Encoding: 7bit\r\n" +
+                             "Content-Disposition: inline; filename=" + name + "\r\n\r\n" + one.partBody +
+                             "--------------205DB6B97F174EA629E0DB6D--\r\n\r\n";
+    ASSERT_GE(stored.size(), tail.size());
+    EXPECT_EQ(stored.substr(stored.size() - tail.size()), tail);
+    if (n == 1) lfMessage = stored;
+    if (n == 2) {
+      EXPECT_EQ(stored, lfMessage);  // LF and CR LF files give the same mail
+    }
+  }
+  // No folder of the server reaches the message.
+  EXPECT_EQ(m_sink.Message(1).find(m_sink.Folder()), std::string::npos);
+}
+
+TEST_F(SendMailSmtpTest, SendmailCommandSendsAndReportsFailure) {
+  const std::string textFile = WriteFile("body.txt", "From a file\n");
+  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "bob@example.org", "--from", "ann@example.org",
+                         "--from-name", "Ann", "--subject", "Cli", "--text-file", textFile}),
+            0);
+  ASSERT_EQ(m_sink.MessageCount(), 1);
+  // The file's lone LF goes out as CR LF; signature and notice lines stay, empty.
+  EXPECT_EQ(m_sink.Message(1), "Subject:Cli\r\nFrom: \"Ann\"<ann@example.org>\r\nTo: bob@example.org\r\n\r\n"
+                               "From a file\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+
+  EXPECT_EQ(RunSendMail({"sendmail", "--gateway", "no-such-gateway.invalid", "--to", "b@x", "--from", "a@x"}), 1);
+  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--subject", "x\r\nBcc: e@x"}),
+            1);
+  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "b@x"}), 2);
+  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--bogus", "1"}), 2);
+  EXPECT_EQ(m_sink.MessageCount(), 1);
+}
+
+}  // namespace
