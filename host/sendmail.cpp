@@ -1,5 +1,5 @@
-// The sendmail command: argument parsing, then one SendMail call; the outcome becomes the exit
-// status and, on failure, one line on stderr naming the step.
+// The sendmail command: argument parsing, then one SendMail call through the mail component, created
+// by ProgID and called by name as a page does; MailStatus becomes the exit status.
 #include "host/sendmail.h"
 
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <map>
 
-#include "mail/send_mail.h"
+#include "host/automation_client.h"
 
 namespace {
 
@@ -20,16 +20,6 @@ const char kUsage[] =
 int UsageError(const std::string& why) {
   std::fprintf(stderr, "zemra sendmail: %s\n%s", why.c_str(), kUsage);
   return 2;
-}
-
-// Returns the reply without its line end and with control bytes shown as "?": it is the
-// server's text, and it should not drive the operator's terminal.
-std::string Printable(std::string text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return text;
 }
 
 }  // namespace
@@ -59,28 +49,34 @@ int RunSendMail(const std::vector<std::string>& args) {
     return UsageError("--text and --text-file exclude each other");
   }
 
-  MailRequest request;
-  request.gateWay = values["--gateway"];
-  request.recipientAddress = values["--to"];
-  request.recipientName = values["--to-name"];
-  request.fromAddress = values["--from"];
-  request.fromName = values["--from-name"];
-  request.subject = values["--subject"];
-  request.mailText = values["--text"];
-  request.signature = values["--signature"];
-  request.copyWrite = values["--copyright"];
-  request.attachment = values["--attach"];
+  std::string mailText = values["--text"];
   if (values.count("--text-file")) {
     std::ifstream in(values["--text-file"], std::ios::binary);
     if (!in) return UsageError("cannot read " + values["--text-file"]);
-    request.mailText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    mailText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  const MailOutcome outcome = SendMail(request);
-  if (outcome.mailStatus == 1) return 0;
-  std::string line = std::string("zemra sendmail: mail not sent, failed at: ") + MailStepName(outcome.failedStep);
-  const std::string reply = Printable(outcome.lastReply);
-  if (!reply.empty()) line += " (" + reply + ")";
-  std::fprintf(stderr, "%s\n", line.c_str());
+  AutomationError error{S_OK, ""};
+  auto mailer = DispatchObject::Create("ZEMRA.MailComponent", &error);
+  if (!mailer) {
+    std::fprintf(stderr, "zemra sendmail: %s (%s)\n", error.message.c_str(), HexHResult(error.hr).c_str());
+    return 1;
+  }
+  // SendMail's parameters in declared order.
+  const std::vector<CComVariant> arguments = {
+      TextArgument(values["--gateway"]),   TextArgument(values["--to"]),   TextArgument(values["--to-name"]),
+      TextArgument(values["--from"]),      TextArgument(values["--from-name"]), TextArgument(values["--subject"]),
+      TextArgument(mailText),              TextArgument(values["--signature"]),
+      TextArgument(values["--copyright"]), TextArgument(values["--attach"])};
+  CComVariant status;
+  if (FAILED(mailer->Call("SendMail", arguments, &status, &error))) {
+    std::fprintf(stderr, "zemra sendmail: %s (%s)\n", error.message.c_str(), HexHResult(error.hr).c_str());
+    return 1;
+  }
+  if (status.vt == VT_I4 && status.lVal == 1) return 0;
+  std::fprintf(stderr,
+               "zemra sendmail: mail not sent (MailStatus 0): refused before sending (a line break in an address, "
+               "the gateway, the subject, the sender name or the path), the gateway unreachable, or a reply "
+               "other than the one expected\n");
   return 1;
 }

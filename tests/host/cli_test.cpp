@@ -1,7 +1,7 @@
 // The zemra program: register, info and call, with their outputs, statuses and error lines.
 #include <gtest/gtest.h>
 
-#include "tests/host/process.h"
+#include "tests/support/process.h"
 
 namespace {
 

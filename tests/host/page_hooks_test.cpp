@@ -7,7 +7,7 @@
 #include "platform/asp/memory_context.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/creation.h"
-#include "tests/host/process.h"
+#include "tests/support/process.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/creation.h"
 #include "platform/com/registry.h"
-#include "tests/host/process.h"
+#include "tests/support/process.h"
 
 namespace {
 

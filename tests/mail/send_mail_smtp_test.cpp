@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "host/sendmail.h"
 #include "mail/message.h"
 #include "mail/send_mail.h"
 #include "tests/mail/smtp_sink.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -99,22 +99,46 @@ TEST_F(SendMailSmtpTest, AttachmentsArriveAsComposed) {
   EXPECT_EQ(m_sink.Message(1).find(m_sink.Folder()), std::string::npos);
 }
 
+// The command goes through the component, registered as a page's server would have it.
 TEST_F(SendMailSmtpTest, SendmailCommandSendsAndReportsFailure) {
+  TempDir registry;
+  const std::map<std::string, std::string> env = {{"ZEMRA_REGISTRY", registry.File("registry.reg")},
+                                                  {"ZEMRA_REGLOG", registry.File("reg.txt")},
+                                                  {"ZEMRA_SMTP_PORT", std::to_string(m_sink.Port())},
+                                                  {"ZEMRA_SMTP_TIMEOUT", "20"}};
+  auto zemra = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), ZEMRA_TEST_HOST);
+    return RunProcess(args, env);
+  };
+  ProcessResult unregistered = zemra({"sendmail", "--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x"});
+  EXPECT_EQ(unregistered.status, 1);
+  EXPECT_NE(unregistered.err.find("0x80040154"), std::string::npos) << unregistered.err;
+  ASSERT_EQ(zemra({"register", ZEMRA_TEST_MAIL_LIB}).status, 0);
+
   const std::string textFile = WriteFile("body.txt", "From a file\n");
-  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "bob@example.org", "--from", "ann@example.org",
-                         "--from-name", "Ann", "--subject", "Cli", "--text-file", textFile}),
-            0);
+  ProcessResult sent = zemra({"sendmail", "--gateway", "127.0.0.1", "--to", "bob@example.org", "--from",
+                              "ann@example.org", "--from-name", "Ann", "--subject", "Cli", "--text-file", textFile});
+  EXPECT_EQ(sent.status, 0) << sent.err;
   ASSERT_EQ(m_sink.MessageCount(), 1);
   // The file's lone LF goes out as CR LF; signature and notice lines stay, empty.
   EXPECT_EQ(m_sink.Message(1), "Subject:Cli\r\nFrom: \"Ann\"<ann@example.org>\r\nTo: bob@example.org\r\n\r\n"
                                "From a file\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 
-  EXPECT_EQ(RunSendMail({"sendmail", "--gateway", "no-such-gateway.invalid", "--to", "b@x", "--from", "a@x"}), 1);
-  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--subject", "x\r\nBcc: e@x"}),
+  EXPECT_EQ(zemra({"sendmail", "--gateway", "no-such-gateway.invalid", "--to", "b@x", "--from", "a@x"}).status, 1);
+  EXPECT_EQ(zemra({"sendmail", "--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--subject",
+                   "x\r\nBcc: e@x"}).status,
             1);
-  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "b@x"}), 2);
-  EXPECT_EQ(RunSendMail({"--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--bogus", "1"}), 2);
+  EXPECT_EQ(zemra({"sendmail", "--gateway", "127.0.0.1", "--to", "b@x"}).status, 2);
+  EXPECT_EQ(zemra({"sendmail", "--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--bogus", "1"}).status, 2);
   EXPECT_EQ(m_sink.MessageCount(), 1);
+
+  // The same mail through a page's call of the component by name.
+  ProcessResult called = zemra({"call", "ZEMRA.MailComponent", "SendMail", "127.0.0.1", "bob@example.org", "",
+                                "ann@example.org", "Ann", "Cli", "From a file\n", "", "", ""});
+  EXPECT_EQ(called.status, 0) << called.err;
+  EXPECT_EQ(called.out, "1\n");
+  ASSERT_EQ(m_sink.MessageCount(), 2);
+  EXPECT_EQ(m_sink.Message(2), m_sink.Message(1));
 }
 
 }  // namespace

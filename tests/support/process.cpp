@@ -1,5 +1,5 @@
 // Child processes and temporary folders for the host tests.
-#include "tests/host/process.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
