@@ -9,18 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-std::string Slurp(int fd) {
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
-}
-
-}  // namespace
-
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
   TempDir scratch;
   std::string outPath = scratch.File("out"), errPath = scratch.File("err");

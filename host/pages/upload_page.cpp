@@ -1,0 +1,197 @@
+// /upload: GET shows a form of two text fields and three files; POST runs the page the way a page
+// script would: a FileUpload object of its own gets the live request in OnStartPage, the page reads
+// each of the form's items, saves every file into the upload folder and ends with OnEndPage.
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "host/automation_client.h"
+#include "host/pages/body_channel.h"
+#include "host/pages/html.h"
+#include "host/pages/live_request.h"
+#include "host/pages/pages.h"
+#include "host/pages/request_body.h"
+#include "platform/com/utf.h"
+
+namespace {
+
+const char kScriptName[] = "/upload";
+const char kHtml[] = "text/html; charset=utf-8";
+// The form's own field names: a page script knows the names of the form it serves.
+const char* const kFieldNames[] = {"title", "notes", "file1", "file2", "file3"};
+// Body bytes read off the socket ahead of the page; the rest waits in the socket.
+constexpr size_t kChannelBytes = 256 * 1024;
+// A refused body up to this size is read and dropped, so that the client, still sending, gets the
+// refusal rather than a reset connection.
+constexpr uint64_t kDrainBytes = 1 << 20;
+
+struct ShownItem {
+  std::string name;
+  std::optional<std::string> fileName;
+  std::optional<std::string> contentType;
+  std::optional<std::string> subType;
+  std::optional<std::string> value;
+  long size = -1;
+  long saved = -1;  // CheckAndSaveFileIn's result for a file, -1 for a plain value
+};
+
+struct PageOutput {
+  int status = 200;
+  std::string html;
+};
+
+std::optional<std::string> TextOf(const CComVariant& v) {
+  if (v.vt != VT_BSTR || v.bstrVal == nullptr) return std::nullopt;
+  return NarrowUtf16(v.bstrVal, SysStringLen(v.bstrVal));
+}
+
+long NumberOf(const CComVariant& v) {
+  CComVariant copy;
+  if (FAILED(VariantChangeType(&copy, &v, 0, VT_I4))) return -1;
+  return copy.lVal;
+}
+
+std::string Cell(const std::optional<std::string>& text) { return "<td>" + (text ? HtmlEscape(*text) : "") + "</td>"; }
+
+std::string SavedText(const ShownItem& item) {
+  const std::string& name = *item.fileName;
+  const std::string target = HtmlEscape(name.substr(name.find_last_of("/\\") + 1));
+  switch (item.saved) {
+    case 1: return "saved as " + target;
+    case 2: return "<span class=\"failed\">not saved: " + target + " exists already</span>";
+    default: return "<span class=\"failed\">not saved</span>";
+  }
+}
+
+std::string FormPage() {
+  std::string body =
+      "<h1>Upload files</h1>\n"
+      "<form method=\"post\" action=\"/upload\" enctype=\"multipart/form-data\" accept-charset=\"UTF-8\">\n"
+      "<label><span>Title</span> <input type=\"text\" name=\"title\"></label>\n"
+      "<label><span>Notes</span> <input type=\"text\" name=\"notes\"></label>\n";
+  for (int i = 1; i <= 3; ++i) {
+    const std::string n = std::to_string(i);
+    body += "<label><span>File " + n + "</span> <input type=\"file\" name=\"file" + n + "\"></label>\n";
+  }
+  body += "<p><button type=\"submit\">Upload</button></p>\n</form>\n";
+  return HtmlPage("Upload files", body);
+}
+
+std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool complete) {
+  std::string body = "<h1>Upload received</h1>\n";
+  if (!complete) body += "<p class=\"failed\">The request body could not be read completely.</p>\n";
+  body += "<p>The form held " + std::to_string(itemCount) + (itemCount == 1 ? " item" : " items") + ".</p>\n";
+  if (!items.empty()) {
+    body +=
+        "<table>\n<thead><tr><th>Field</th><th>File name</th><th>Content type</th><th>Subtype</th>"
+        "<th>Size</th><th>Value</th><th>Saved</th></tr></thead>\n<tbody>\n";
+    for (const ShownItem& item : items) {
+      const bool isFile = item.fileName.has_value();
+      std::string value = item.value.value_or("");
+      // The CR LF that ends a value belongs to the body's layout, not to what was typed.
+      if (value.size() >= 2 && value.compare(value.size() - 2, 2, "\r\n") == 0) value.resize(value.size() - 2);
+      body += "<tr>" + Cell(item.name) + Cell(item.fileName) + Cell(item.contentType) + Cell(item.subType) +
+              "<td class=\"size\">" + (isFile ? std::to_string(item.size) + " bytes" : "") + "</td>" +
+              "<td class=\"value\">" + (isFile ? "" : HtmlEscape(value)) + "</td>" +
+              "<td>" + (isFile ? SavedText(item) : "") + "</td></tr>\n";
+    }
+    body += "</tbody>\n</table>\n";
+  }
+  if (itemCount > static_cast<int>(items.size()))
+    body += "<p class=\"note\">" + std::to_string(itemCount - static_cast<int>(items.size())) +
+            " further items are not shown: their names are not fields of this form, or a field came twice.</p>\n";
+  body += "<p><a href=\"/upload\">Upload more files</a></p>\n";
+  return HtmlPage("Upload received", body);
+}
+
+PageOutput Failure(const std::string& what, const AutomationError& error) {
+  std::cerr << "zemra serve: " << what << ": " << error.message << " (" << HexHResult(error.hr) << ")\n";
+  return {500, HtmlPage("Upload failed", "<h1>Upload failed</h1>\n<p class=\"failed\">" + HtmlEscape(what) + ".</p>\n")};
+}
+
+// The page script: one FileUpload object, its hooks around the item queries and saves.
+PageOutput RunPage(IScriptingContext* context, const PageSettings& settings) {
+  AutomationError error{S_OK, ""};
+  auto upload = DispatchObject::Create("ZEMRA.FileUpload", &error);
+  if (!upload) return Failure("The upload component is not available", error);
+
+  CComVariant contextArg;
+  contextArg.vt = VT_UNKNOWN;
+  contextArg.punkVal = context;
+  context->AddRef();
+  CComVariant ignored;
+  HRESULT started = upload->Call("OnStartPage", {contextArg}, &ignored, &error);
+  if (FAILED(started)) return Failure("The upload component did not start", error);
+
+  auto call = [&](const char* member, std::vector<CComVariant> args) {
+    CComVariant result;
+    if (FAILED(upload->Call(member, args, &result, &error))) {
+      std::cerr << "zemra serve: " << member << ": " << error.message << "\n";
+      result.Clear();
+    }
+    return result;
+  };
+
+  const int itemCount = static_cast<int>(NumberOf(call("GetItemCount", {})));
+  std::vector<ShownItem> items;
+  for (const char* field : kFieldNames) {
+    const CComVariant name = TextArgument(field);
+    ShownItem item;
+    item.name = field;
+    item.fileName = TextOf(call("GetFileName", {name}));
+    item.value = TextOf(call("GetValue", {name}));
+    if (!item.fileName && !item.value) continue;  // the form did not send this field
+    item.contentType = TextOf(call("GetContentType", {name}));
+    item.subType = TextOf(call("GetContentSubType", {name}));
+    item.size = NumberOf(call("GetFileSize", {name}));
+    if (item.fileName) item.saved = NumberOf(call("CheckAndSaveFileIn", {name, TextArgument(settings.uploadDir)}));
+    items.push_back(std::move(item));
+  }
+  call("OnEndPage", {});
+
+  const bool complete = started == S_OK;
+  return {complete ? 200 : 500, ResultPage(itemCount, items, complete)};
+}
+
+}  // namespace
+
+void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
+  server.Get(kScriptName, [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(FormPage(), kHtml);
+  });
+
+  // A POST without a body comes here: the page runs on an empty request.
+  server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response) {
+    auto context = MakeLiveContext(request, kScriptName, 0, [](BYTE*, long) { return 0L; });
+    PageOutput page = RunPage(context, settings);
+    response.status = page.status;
+    response.set_content(page.html, kHtml);
+  });
+
+  server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+    if (int refusal = BodyRefusal(request, settings.maxBody)) {
+      if (refusal != 411 && BodyLength(request) <= kDrainBytes)
+        reader([](const char*, size_t) { return true; });
+      SetRefusal(response, refusal);
+      return;
+    }
+    BodyChannel channel(kChannelBytes);
+    std::thread pump([&] {
+      bool complete = reader([&](const char* data, size_t length) { return channel.Push(data, length); });
+      channel.Finish(complete);
+    });
+    PageOutput page;
+    {
+      auto context = MakeLiveContext(request, kScriptName, static_cast<long>(BodyLength(request)),
+                                     [&channel](BYTE* buffer, long want) { return channel.Pop(buffer, want); });
+      page = RunPage(context, settings);
+    }
+    // A page that stopped reading early leaves the rest unread: the pump stops and the connection
+    // closes after this response.
+    channel.Close();
+    pump.join();
+    response.status = page.status;
+    response.set_content(page.html, kHtml);
+  });
+}

@@ -1,0 +1,240 @@
+// zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]
+// The HTTP side is cpp-httplib from Debian (libcpp-httplib-dev): a maintained library that brings
+// the request parsing, a worker pool and time-outs, and whose content-reader handlers let a page
+// pull the body off the socket while it arrives instead of receiving it buffered whole.
+#include "host/serve_command.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include <httplib.h>
+
+#include "host/pages/html.h"
+#include "host/pages/pages.h"
+#include "host/pages/request_body.h"
+#include "platform/com/creation.h"
+
+namespace {
+
+// Workers serving requests at once; more connections wait in the queue until one is free.
+constexpr size_t kWorkers = 16;
+// The component's sizes and positions are 32-bit, so no body may be larger.
+constexpr uint64_t kLargestBody = 2147483647;
+
+struct ServeOptions {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  PageSettings pages;
+};
+
+bool ParseListen(const std::string& text, ServeOptions* o) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon + 1 == text.size()) return false;
+  std::string host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.empty()) return false;
+  const std::string port = text.substr(colon + 1);
+  if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5) return false;
+  o->port = std::stoi(port);
+  o->host = host;
+  return o->port <= 65535;
+}
+
+// "1048576", "512K", "100M", "1G" (powers of 1024).
+bool ParseSize(const std::string& text, uint64_t* out) {
+  const size_t end = text.find_first_not_of("0123456789");
+  if (text.empty() || end == 0 || (end != std::string::npos && end + 1 != text.size())) return false;
+  uint64_t unit = 1;
+  if (end != std::string::npos) {
+    switch (text[end]) {
+      case 'K': case 'k': unit = uint64_t(1) << 10; break;
+      case 'M': case 'm': unit = uint64_t(1) << 20; break;
+      case 'G': case 'g': unit = uint64_t(1) << 30; break;
+      default: return false;
+    }
+  }
+  const std::string number = text.substr(0, end);
+  if (number.size() > 12) return false;
+  *out = std::stoull(number) * unit;
+  return true;
+}
+
+bool ParseServe(const std::vector<std::string>& args, ServeOptions* o, std::string* error) {
+  std::string uploadDir = ".";
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--listen" && hasValue) {
+      if (!ParseListen(args[++i], o)) {
+        *error = "--listen takes HOST:PORT, not " + args[i];
+        return false;
+      }
+    } else if (a == "--upload-dir" && hasValue) {
+      uploadDir = args[++i];
+    } else if (a == "--max-body" && hasValue) {
+      if (!ParseSize(args[++i], &o->pages.maxBody) || o->pages.maxBody > kLargestBody) {
+        *error = "--max-body takes a size of at most 2147483647 bytes (K, M, G allowed), not " + args[i];
+        return false;
+      }
+    } else {
+      *error = "unknown or incomplete option " + a;
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::absolute(uploadDir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    *error = "the upload folder " + uploadDir + " is not a folder";
+    return false;
+  }
+  o->pages.uploadDir = dir.lexically_normal().string();
+  if (o->pages.uploadDir.size() > 1 && o->pages.uploadDir.back() == '/') o->pages.uploadDir.pop_back();
+  return true;
+}
+
+const char* ReasonPhrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    default: return status >= 500 ? "Server Error" : "Error";
+  }
+}
+
+void Configure(httplib::Server& server, const PageSettings& settings) {
+  // One request per connection: a page may leave a body unread (refused, not wanted), and the only
+  // safe way on from there is to end the connection.
+  server.set_keep_alive_max_count(1);
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  // The library's default adds SO_REUSEPORT, with which a second server would share a busy port
+  // silently; a restart only needs SO_REUSEADDR.
+  server.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                              {"Content-Security-Policy",
+                               "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
+                               "frame-ancestors 'none'"},
+                              {"Referrer-Policy", "no-referrer"}});
+
+  // The request object is the library's own (it is const only in the handler's signature); changing
+  // its headers before routing is what keeps the body raw for the pages.
+  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    KeepRawContentType(const_cast<httplib::Request&>(request));
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // A client that waits for 100 Continue learns of a refusal before it sends the body.
+  server.set_expect_100_continue_handler([settings](const httplib::Request& request, httplib::Response& response) {
+    const int refusal = BodyRefusal(request, settings.maxBody);
+    if (refusal == 0) return 100;
+    SetRefusal(response, refusal);
+    return refusal;
+  });
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    response.status = 500;
+    response.set_content(HtmlPage("Server error", "<h1>Server error</h1>\n<p>The page could not be served.</p>\n"),
+                         "text/html; charset=utf-8");
+  });
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    const std::string title = std::to_string(response.status) + " " + ReasonPhrase(response.status);
+    response.set_content(HtmlPage(title, "<h1>" + HtmlEscape(title) + "</h1>\n"), "text/html; charset=utf-8");
+  });
+  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    std::cerr << request.method << " " << request.path << " " << response.status << "\n";
+  });
+  AddPages(server, settings);
+}
+
+std::string UrlHost(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
+
+}  // namespace
+
+int RunServe(const std::vector<std::string>& args) {
+  ServeOptions options;
+  std::string error;
+  if (!ParseServe(args, &options, &error)) {
+    std::cerr << "zemra serve: " << error << "\n"
+              << "usage: zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]\n";
+    return 2;
+  }
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgIDA("ZEMRA.FileUpload", &clsid)))
+    std::cerr << "zemra serve: ZEMRA.FileUpload is not registered; the upload page cannot work until "
+                 "`zemra register ZEMRAFileUpload.so` has run\n";
+
+  // Signals are taken by one thread of ours; every other thread, the library's included, keeps them
+  // blocked. SIGUSR1 only wakes that thread when the server ends on its own.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a client that went away is a failed write, not the end of the server
+
+  httplib::Server server;
+  Configure(server, options.pages);
+  int port = options.port;
+  if (port == 0) {
+    port = server.bind_to_any_port(options.host);
+  } else if (!server.bind_to_port(options.host, port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    std::cerr << "zemra serve: cannot listen on " << UrlHost(options.host) << ":" << options.port << "\n";
+    return 1;
+  }
+  std::cout << "listening on http://" << UrlHost(options.host) << ":" << port << std::endl;
+
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool listenEnded = false;
+  std::atomic<bool> stoppedBySignal{false};
+  std::thread signalThread([&] {
+    int received = 0;
+    sigwait(&signals, &received);
+    if (received == SIGUSR1) return;
+    stoppedBySignal = true;
+    // stop() acts only once the server runs; a signal that comes before that waits for it.
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!listenEnded) {
+      if (server.is_running()) {
+        server.stop();
+        return;
+      }
+      ended.wait_for(lock, std::chrono::milliseconds(20));
+    }
+  });
+
+  const bool ok = server.listen_after_bind();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    listenEnded = true;
+  }
+  ended.notify_all();
+  if (!stoppedBySignal) pthread_kill(signalThread.native_handle(), SIGUSR1);
+  signalThread.join();
+  if (stoppedBySignal) {
+    std::cerr << "zemra serve: stopped\n";
+    return 0;
+  }
+  std::cerr << "zemra serve: the server ended" << (ok ? "" : " with an error") << "\n";
+  return 1;
+}
