@@ -1,0 +1,14 @@
+// `zemra import`: copies one project of an exchange database into the product database from the
+// command line and prints RetVal with its meaning, the new project number and the report lists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// args are the words after "import" (a leading "import" is skipped too):
+//   --source DSN [--source-user U] [--source-password P] --dest DSN [--dest-user U]
+//   [--dest-password P] --project N
+// source is the exchange database, dest the product database. Passwords not given come from
+// ZEMRA_SOURCE_PWD / ZEMRA_DEST_PWD. Returns 0 for RetVal 0, 1 for any other RetVal, 2 for a usage
+// error.
+int RunImport(const std::vector<std::string>& args);

@@ -1,0 +1,151 @@
+// ImportToORLO: the two connections, the one transaction on the product connection, the order of
+// the steps and their result codes, and the helpers the steps share.
+#include "import/importer.h"
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "import/step_guard.h"
+#include "import/text_values.h"
+#include "platform/odbc/connection_string.h"
+
+Importer::Importer() = default;
+
+Importer::~Importer() { CloseAll(); }
+
+int Importer::ImportToORLO(const std::string& msDsn, const std::string& msUid,
+                           const std::string& msPwd, const std::string& wqDsn,
+                           const std::string& wqUid, const std::string& wqPwd, long msProjId) {
+  m_projectNumber = -1;
+  try {
+    SourceProjectText = std::to_string(msProjId);
+    return Run(BuildConnectionString(msDsn, msUid, msPwd), BuildConnectionString(wqDsn, wqUid, wqPwd));
+  } catch (...) {
+    // Not a database error (memory, the random source): nothing may be committed or left open.
+    CloseAll();
+    ResourceMap.Clear();
+    return 12;
+  }
+}
+
+void Importer::ObserveStatements(std::function<void(const std::string&)> f) {
+  m_dbExchange.SetStatementObserver(f);
+  m_dbProduct.SetStatementObserver(std::move(f));
+}
+
+int Importer::Run(const std::string& exchangeConnect, const std::string& productConnect) {
+  NewProjectText.clear();
+  NewCalendarText.clear();
+  m_resourceNumberText.clear();
+  m_writtenCalendarId.clear();
+  ResourceMap.Clear();
+
+  try {
+    m_dbExchange.OpenEx(exchangeConnect, CDatabase::noOdbcDialog);
+  } catch (const CDBException&) {
+    CloseAll();
+    return 1;
+  }
+  try {
+    m_dbProduct.OpenEx(productConnect, CDatabase::noOdbcDialog);
+  } catch (const CDBException&) {
+    CloseAll();
+    return 2;
+  }
+  ExchangeReader.m_pDatabase = &m_dbExchange;
+  MaxReader.m_pDatabase = &m_dbProduct;
+
+  int retVal = 0;
+  try {
+    m_dbProduct.BeginTrans();
+    retVal = RunSteps();
+    if (retVal != 0) {
+      m_dbProduct.Rollback();
+    } else {
+      ResourceMap.Clear();
+      m_dbProduct.CommitTrans();
+    }
+  } catch (const CDBException&) {
+    retVal = 11;  // closing the product connection below rolls the transaction back
+  }
+  CloseAll();
+  ResourceMap.Clear();
+  return retVal;
+}
+
+int Importer::RunSteps() {
+  int rc = ImportCalendars();
+  if (rc != 0) return (rc == 86 || rc == 87) ? rc : 4;
+  if (ImportProjectHeader() != 0) return 5;
+  if (ImportWorkTimes() != 0) return 6;
+  if (ImportCalendarExceptions() != 0) return 11;
+  rc = ImportResources();
+  if (rc != 0) return (rc == 46 || rc == 47) ? rc : 7;
+  if (ImportTasks() != 0) return 8;
+  if (ImportTaskLinks() != 0) return 9;
+  if (ImportAssignments() != 0) return 10;
+  return 0;
+}
+
+int Importer::NextNumber(const char* maxQuery, int openCode, int readCode, std::string& out) {
+  try {
+    MaxReader.Open(CRecordset::dynaset, maxQuery);
+  } catch (const CDBException&) {
+    MaxReader.Close();
+    return openCode;
+  }
+  try {
+    std::string text;
+    if (!MaxReader.IsEOF()) MaxReader.GetFieldValue(0, text);
+    text = Trim(text);
+    int64_t next = 1;
+    if (!text.empty()) {
+      int64_t max = ReadInteger(text);
+      next = max == std::numeric_limits<int64_t>::max() ? max : max + 1;
+    }
+    out = std::to_string(next);
+  } catch (const CDBException&) {
+    MaxReader.Close();
+    return readCode;
+  }
+  MaxReader.Close();
+  return 0;
+}
+
+bool Importer::Lookup(CRecordset& reader, const std::string& query, std::string& answer) {
+  answer.clear();
+  reader.Open(CRecordset::dynaset, query.c_str());
+  bool found = !reader.IsEOF();
+  if (found) reader.GetFieldValue(0, answer);
+  reader.Close();
+  return found;
+}
+
+bool Importer::ProductHasRow(const std::string& query) {
+  CRecordset check(&m_dbProduct);
+  check.Open(CRecordset::dynaset, query.c_str());
+  bool found = !check.IsEOF();
+  check.Close();
+  return found;
+}
+
+void Importer::CloseReaders() {
+  ExchangeReader.Close();
+  MaxReader.Close();
+}
+
+void Importer::CloseAll() {
+  CloseReaders();
+  // Close ends any open transaction without committing it.
+  try {
+    m_dbExchange.Close();
+  } catch (...) {
+  }
+  try {
+    m_dbProduct.Close();
+  } catch (...) {
+  }
+  ExchangeReader.m_pDatabase = nullptr;
+  MaxReader.m_pDatabase = nullptr;
+}

@@ -1,0 +1,94 @@
+// Reading and quoting of exchange values; see text_values.h.
+#include "import/text_values.h"
+
+#include <limits>
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string Trim(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsSpace(text[begin])) ++begin;
+  while (end > begin && IsSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+int64_t ReadInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Accumulate on the negative side, which holds one value more than the positive side.
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  int64_t value = 0;
+  bool saturated = false;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    int digit = text[i] - '0';
+    if (saturated || value < (kMin + digit) / 10) {
+      saturated = true;
+      continue;
+    }
+    value = value * 10 - digit;
+  }
+  if (saturated) return negative ? kMin : std::numeric_limits<int64_t>::max();
+  if (negative) return value;
+  return value == kMin ? std::numeric_limits<int64_t>::max() : -value;
+}
+
+bool IsNumericLiteral(const std::string& text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  auto digits = [&]() {
+    size_t start = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    return i > start;
+  };
+  if (i < n && text[i] == '-') ++i;
+  if (!digits()) return false;
+  if (i < n && text[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
+std::string EscapeQuotes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\'' || c == '"') {
+      out += "''";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string SqlText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
