@@ -1,13 +1,12 @@
-// The import command: argument parsing, then one Importer run and its report.
+// The import command: one ImportToORLO call through the import component, created by ProgID and
+// called by name as a page does, then RetVal, the project number and the report lists.
 #include "host/import_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 
+#include "host/automation_client.h"
+#include "host/command_options.h"
 #include "import/import_result.h"
-#include "import/importer.h"
 
 namespace {
 
@@ -22,69 +21,49 @@ int UsageError(const std::string& why) {
   return 2;
 }
 
-// Returns true and sets *out for a whole decimal number in the 32-bit range.
-bool ParseProjectId(const std::string& text, long* out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < -2147483648LL || v > 2147483647LL) return false;
-  *out = static_cast<long>(v);
-  return true;
-}
-
-std::string FromEnvironment(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-void PrintList(const char* name, const std::string& list) {
-  if (!list.empty()) std::printf("%s: %s\n", name, list.c_str());
+int Failed(const AutomationError& e) {
+  std::fprintf(stderr, "zemra import: %s (%s)\n", e.message.c_str(), HexHResult(e.hr).c_str());
+  return 1;
 }
 
 }  // namespace
 
 int RunImport(const std::vector<std::string>& args) {
-  static const char* const kOptions[] = {"--source", "--source-user", "--source-password",
-                                         "--dest",   "--dest-user",   "--dest-password",
-                                         "--project"};
-  std::map<std::string, std::string> values;
-  std::size_t i = (!args.empty() && args[0] == "import") ? 1 : 0;
-  for (; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    bool known = false;
-    for (const char* option : kOptions) known = known || word == option;
-    if (!known) return UsageError("unknown argument '" + word + "'");
-    if (i + 1 >= args.size()) return UsageError(word + " needs a value");
-    values[word] = args[++i];
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "import",
+                           {"--source", "--source-user", "--source-password", "--dest", "--dest-user",
+                            "--dest-password", "--project"},
+                           {"--source", "--dest", "--project"}, &options))
+    return UsageError(options.error);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (!values.count("--source")) return UsageError("--source is missing");
-  if (!values.count("--dest")) return UsageError("--dest is missing");
-  if (!values.count("--project")) return UsageError("--project is missing");
   long projectId = 0;
-  if (!ParseProjectId(values["--project"], &projectId)) {
-    return UsageError("--project needs a whole number");
+  if (!ParseInt32(options.Get("--project"), &projectId)) return UsageError("--project needs a whole number");
+
+  AutomationError error{S_OK, ""};
+  auto importer = DispatchObject::Create("ZEMRA.Import", &error);
+  if (!importer) return Failed(error);
+  CComVariant project(static_cast<LONG>(projectId));
+  CComVariant retVal;
+  if (FAILED(importer->Call("ImportToORLO",
+                            {TextArgument(options.Get("--source")), TextArgument(options.Get("--source-user")),
+                             TextArgument(PasswordOption(options, "--source-password", "ZEMRA_SOURCE_PWD")),
+                             TextArgument(options.Get("--dest")), TextArgument(options.Get("--dest-user")),
+                             TextArgument(PasswordOption(options, "--dest-password", "ZEMRA_DEST_PWD")), project},
+                            &retVal, &error)))
+    return Failed(error);
+  const int code = retVal.intVal;
+  std::printf("RetVal %d: %s\n", code, ImportResultMeaning(code));
+  CComVariant number;
+  if (FAILED(importer->Call("ZARareID", {}, &number, &error))) return Failed(error);
+  std::printf("project: %s\n", ResultText(number).value_or("").c_str());
+  for (const char* list : {"NullCalName", "DupCalName", "NullResName", "DupResName"}) {
+    CComVariant names;
+    if (FAILED(importer->Call(list, {}, &names, &error))) return Failed(error);
+    std::string text = ResultText(names).value_or("");
+    if (!text.empty()) std::printf("%s: %s\n", list, text.c_str());
   }
-
-  // The environment is the place for passwords (a command line is visible to every user of the
-  // machine); an option only overrides it.
-  std::string sourcePwd = values.count("--source-password") ? values["--source-password"]
-                                                            : FromEnvironment("ZEMRA_SOURCE_PWD");
-  std::string destPwd = values.count("--dest-password") ? values["--dest-password"]
-                                                        : FromEnvironment("ZEMRA_DEST_PWD");
-
-  Importer importer;
-  int retVal = importer.ImportToORLO(values["--source"], values["--source-user"], sourcePwd,
-                                     values["--dest"], values["--dest-user"], destPwd, projectId);
-  std::printf("RetVal %d: %s\n", retVal, ImportResultMeaning(retVal));
-  std::printf("project: %ld\n", importer.ZARareID());
-  PrintList("NullCalName", importer.NullCalName());
-  PrintList("DupCalName", importer.DupCalName());
-  PrintList("NullResName", importer.NullResName());
-  PrintList("DupResName", importer.DupResName());
-  return retVal == 0 ? 0 : 1;
+  return code == 0 ? 0 : 1;
 }

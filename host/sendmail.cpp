@@ -8,6 +8,7 @@
 #include <map>
 
 #include "host/automation_client.h"
+#include "host/command_options.h"
 
 namespace {
 
@@ -25,29 +26,18 @@ int UsageError(const std::string& why) {
 }  // namespace
 
 int RunSendMail(const std::vector<std::string>& args) {
-  static const char* const kOptions[] = {"--gateway", "--to",        "--to-name",   "--from",
-                                         "--from-name", "--subject", "--text",      "--text-file",
-                                         "--signature", "--copyright", "--attach"};
-  std::map<std::string, std::string> values;
-  std::size_t i = (!args.empty() && args[0] == "sendmail") ? 1 : 0;
-  for (; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    bool known = false;
-    for (const char* option : kOptions) known = known || word == option;
-    if (!known) return UsageError("unknown argument '" + word + "'");
-    if (i + 1 >= args.size()) return UsageError(word + " needs a value");
-    values[word] = args[++i];
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "sendmail",
+                           {"--gateway", "--to", "--to-name", "--from", "--from-name", "--subject", "--text",
+                            "--text-file", "--signature", "--copyright", "--attach"},
+                           {"--gateway", "--to", "--from"}, &options))
+    return UsageError(options.error);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  for (const char* required : {"--gateway", "--to", "--from"}) {
-    if (!values.count(required)) return UsageError(std::string(required) + " is missing");
-  }
-  if (values.count("--text") && values.count("--text-file")) {
-    return UsageError("--text and --text-file exclude each other");
-  }
+  if (options.Has("--text") && options.Has("--text-file")) return UsageError("--text and --text-file exclude each other");
+  std::map<std::string, std::string>& values = options.values;
 
   std::string mailText = values["--text"];
   if (values.count("--text-file")) {

@@ -1,57 +1,58 @@
-// `zemra import` from the command line: usage errors, the printed report and the exit status.
-#include "host/import_command.h"
-
+// `zemra import` from the command line, through the registered import component: usage errors, the
+// printed report and the exit status.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "tests/import/import_db.h"
+#include "tests/support/process.h"
 
 namespace {
 
-class ImportCommand : public testing::TestWithParam<Backend> {};
+class ImportCommand : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    m_env = {{"ZEMRA_REGISTRY", m_registry.File("registry.reg")}};
+    ProcessResult r = Zemra({"register", ZEMRA_TEST_IMPORT_LIB});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  ProcessResult Zemra(std::vector<std::string> args) {
+    args.insert(args.begin(), ZEMRA_TEST_HOST);
+    return RunProcess(args, m_env);
+  }
+  TempDir m_registry;
+  std::map<std::string, std::string> m_env;
+};
 
-// Runs RunImport and returns its exit status with what it printed on standard output.
-std::pair<int, std::string> RunCaptured(const std::vector<std::string>& args) {
-  testing::internal::CaptureStdout();
-  int status = RunImport(args);
-  return {status, testing::internal::GetCapturedStdout()};
-}
-
-TEST(ImportCommandUsage, RefusesIncompleteOrUnknownArguments) {
+TEST_F(ImportCommand, RefusesIncompleteOrUnknownArguments) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {},
-           {"--source", "x", "--dest", "y"},
-           {"--source", "x", "--dest", "y", "--project", "1x"},
-           {"--source", "x", "--dest", "y", "--project", "99999999999"},
-           {"--source", "x", "--dest", "y", "--project", "1", "--verbose"},
-           {"--source"}}) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunImport(args), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("usage: zemra import"), std::string::npos);
+           {"import"},
+           {"import", "--source", "x", "--dest", "y"},
+           {"import", "--source", "x", "--dest", "y", "--project", "1x"},
+           {"import", "--source", "x", "--dest", "y", "--project", "99999999999"},
+           {"import", "--source", "x", "--dest", "y", "--project", "1", "--verbose"},
+           {"import", "--source"}}) {
+    ProcessResult r = Zemra(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: zemra import"), std::string::npos) << r.err;
   }
 }
 
 TEST_P(ImportCommand, PrintsRetValNumberAndReports) {
   ImportDbs dbs = CreateImportDbs(GetParam());
   WriteSmallProject(dbs.exchange);
-  setenv("ZEMRA_SOURCE_PWD", dbs.exchange.pwd.c_str(), 1);
-  setenv("ZEMRA_DEST_PWD", dbs.product.pwd.c_str(), 1);
-  const std::vector<std::string> args = {"import",      "--source",    dbs.exchange.dsn,
-                                         "--source-user", dbs.exchange.uid, "--dest",
-                                         dbs.product.dsn, "--dest-user", dbs.product.uid,
-                                         "--project",   "1"};
-  auto [status, out] = RunCaptured(args);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(out, "RetVal 0: the project was imported and committed\nproject: 1\n");
+  m_env["ZEMRA_SOURCE_PWD"] = dbs.exchange.pwd;
+  m_env["ZEMRA_DEST_PWD"] = dbs.product.pwd;
+  const std::vector<std::string> args = {"import",          "--source",    dbs.exchange.dsn, "--source-user",
+                                         dbs.exchange.uid,  "--dest",      dbs.product.dsn,  "--dest-user",
+                                         dbs.product.uid,   "--project",   "1"};
+  ProcessResult r = Zemra(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "RetVal 0: the project was imported and committed\nproject: 1\n");
 
-  std::tie(status, out) = RunCaptured(args);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(out,
+  r = Zemra(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
             "RetVal 87: a calendar name already exists in the product database\nproject: -1\n"
             "DupCalName: Standard,\n");
-  unsetenv("ZEMRA_SOURCE_PWD");
-  unsetenv("ZEMRA_DEST_PWD");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportCommand, testing::ValuesIn(AllBackends()), BackendName);
