@@ -1,19 +1,19 @@
-// The export command: argument parsing, then one Exporter run.
+// The export command: one ExportData call through the export component, created by ProgID and
+// called by name as a page does, then the result code with its meaning.
 #include "host/export_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 
 #include "export/export_result.h"
-#include "export/exporter.h"
+#include "host/automation_client.h"
+#include "host/command_options.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: zemra export --source DSN [--source-user USER] [--source-password PWD]\n"
     "                    --dest DSN [--dest-user USER] [--dest-password PWD] --project N\n"
+    "  --source is the product database, --dest the exchange database;\n"
     "  passwords may also come from ZEMRA_SOURCE_PWD and ZEMRA_DEST_PWD\n";
 
 int UsageError(const std::string& why) {
@@ -21,59 +21,40 @@ int UsageError(const std::string& why) {
   return 2;
 }
 
-// Returns true and sets *out for a whole decimal number in the 32-bit range.
-bool ParseProjectId(const std::string& text, long* out) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < -2147483648LL || v > 2147483647LL) return false;
-  *out = static_cast<long>(v);
-  return true;
-}
-
-std::string FromEnvironment(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
+int Failed(const AutomationError& e) {
+  std::fprintf(stderr, "zemra export: %s (%s)\n", e.message.c_str(), HexHResult(e.hr).c_str());
+  return 1;
 }
 
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args) {
-  static const char* const kOptions[] = {"--source",      "--source-user",   "--source-password",
-                                         "--dest",        "--dest-user",     "--dest-password",
-                                         "--project"};
-  std::map<std::string, std::string> values;
-  std::size_t i = (!args.empty() && args[0] == "export") ? 1 : 0;
-  for (; i < args.size(); ++i) {
-    const std::string& word = args[i];
-    if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    bool known = false;
-    for (const char* option : kOptions) known = known || word == option;
-    if (!known) return UsageError("unknown argument '" + word + "'");
-    if (i + 1 >= args.size()) return UsageError(word + " needs a value");
-    values[word] = args[++i];
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "export",
+                           {"--source", "--source-user", "--source-password", "--dest", "--dest-user",
+                            "--dest-password", "--project"},
+                           {"--source", "--dest", "--project"}, &options))
+    return UsageError(options.error);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (!values.count("--source")) return UsageError("--source is missing");
-  if (!values.count("--dest")) return UsageError("--dest is missing");
   long projectId = 0;
-  if (!values.count("--project")) return UsageError("--project is missing");
-  if (!ParseProjectId(values["--project"], &projectId))
-    return UsageError("--project needs a whole number");
+  if (!ParseInt32(options.Get("--project"), &projectId)) return UsageError("--project needs a whole number");
 
-  // A password on the command line is visible to every user of the machine; the environment is
-  // the place for it, the option only overrides it.
-  std::string sourcePwd = values.count("--source-password") ? values["--source-password"]
-                                                            : FromEnvironment("ZEMRA_SOURCE_PWD");
-  std::string destPwd = values.count("--dest-password") ? values["--dest-password"]
-                                                        : FromEnvironment("ZEMRA_DEST_PWD");
-
-  Exporter exporter;
-  int result = exporter.ExportData(values["--source"], values["--source-user"], sourcePwd,
-                                   values["--dest"], values["--dest-user"], destPwd, projectId);
-  std::printf("result %d: %s\n", result, ExportResultMeaning(result));
-  return result == kExportOk ? 0 : 1;
+  AutomationError error{S_OK, ""};
+  auto exporter = DispatchObject::Create("ZEMRA.Export", &error);
+  if (!exporter) return Failed(error);
+  CComVariant project(static_cast<LONG>(projectId));
+  CComVariant result;
+  if (FAILED(exporter->Call("ExportData",
+                            {TextArgument(options.Get("--source")), TextArgument(options.Get("--source-user")),
+                             TextArgument(PasswordOption(options, "--source-password", "ZEMRA_SOURCE_PWD")),
+                             TextArgument(options.Get("--dest")), TextArgument(options.Get("--dest-user")),
+                             TextArgument(PasswordOption(options, "--dest-password", "ZEMRA_DEST_PWD")), project},
+                            &result, &error)))
+    return Failed(error);
+  const int code = result.intVal;
+  std::printf("result %d: %s\n", code, ExportResultMeaning(code));
+  return code == kExportOk ? 0 : 1;
 }

@@ -1,0 +1,147 @@
+// ExportData, the project header step and the unique-id helper.
+#include "export/exporter.h"
+
+#include <climits>
+
+#include "export/export_result.h"
+#include "export/literals.h"
+#include "export/step_support.h"
+#include "platform/odbc/connection_string.h"
+
+namespace {
+// Closing must not throw out of ExportData, whatever state the connection is in.
+void CloseQuietly(CDatabase& db) {
+  try {
+    db.Close();
+  } catch (...) {
+  }
+}
+}  // namespace
+
+int Exporter::ExportData(const std::string& sourceDsn, const std::string& sourceUid,
+                         const std::string& sourcePwd, const std::string& destDsn,
+                         const std::string& destUid, const std::string& destPwd, long projectId) {
+  m_lProjectID = projectId;
+  m_taskIdMap.Empty();
+  m_resourceIdMap.Empty();
+
+  try {
+    // A driver that reports no connection without an error is treated like one that refuses: a
+    // caller must never read success from a run that did not happen.
+    if (!m_dbSource.OpenEx(BuildConnectionString(sourceDsn, sourceUid, sourcePwd),
+                           CDatabase::noOdbcDialog)) {
+      CloseQuietly(m_dbSource);
+      return kExportSourceOpenFailed;
+    }
+  } catch (const CDBException&) {
+    CloseQuietly(m_dbSource);
+    return kExportSourceOpenFailed;
+  } catch (...) {
+    CloseQuietly(m_dbSource);
+    return kExportDestinationFailed;
+  }
+
+  BindSets(&m_dbSource);
+  int result = kExportDestinationFailed;
+  bool failedOutsideSteps = false;
+  try {
+    if (m_dbDestination.OpenEx(BuildConnectionString(destDsn, destUid, destPwd),
+                               CDatabase::noOdbcDialog)) {
+      m_dbDestination.BeginTrans();
+      int rc = ExportProject();
+      if (rc != kExportOk)
+        m_dbDestination.Rollback();
+      else
+        m_dbDestination.CommitTrans();
+      result = rc;
+    }
+  } catch (...) {
+    // A database error outside the steps (transaction, MoveNext, close) and anything else, such as
+    // memory running out: nothing of the run may be committed.
+    result = kExportDestinationFailed;
+    failedOutsideSteps = true;
+  }
+  EndDestination(failedOutsideSteps);
+
+  CloseSets();
+  CloseQuietly(m_dbSource);
+  BindSets(nullptr);
+  m_taskIdMap.Empty();
+  m_resourceIdMap.Empty();
+  return result;
+}
+
+int Exporter::ExportProject() {
+  m_projectSet.m_strFilter = IdFilter("proj_id", m_lProjectID);
+  try {
+    m_projectSet.Open();
+  } catch (const CDBException&) {
+    m_projectSet.Close();
+    return kExportProjectOpenFailed;
+  }
+  SetCloser closer(m_projectSet);
+  while (!m_projectSet.IsEOF()) {
+    try {
+      m_lNewProjectID = NextUniqueID("SELECT max(projectid) FROM project_information");
+    } catch (const CDBException&) {
+      return kExportProjectIdFailed;
+    }
+    try {
+      m_dbDestination.ExecuteSQL(InsertStatement(
+          "INSERT Project_Information(ProjectID,ProjectName,StartDate,FinishDate,Subject,Version,"
+          "DurationEnteredIn) VALUES(",
+          {IntegerValue(m_lNewProjectID), TextLiteral(m_projectSet.m_proj_name),
+           DateValue(m_projectSet.m_start_date), DateValue(m_projectSet.m_finish_date),
+           TextLiteral(m_projectSet.m_subject), IntegerValue(m_projectSet.m_version),
+           IntegerValue(m_projectSet.m_duration)}));
+    } catch (const CDBException&) {
+      return kExportProjectInsertFailed;
+    }
+    // Resources before tasks (assignments look up the resource map), tasks before links.
+    int rc = ExportResources();
+    if (rc == kExportOk) rc = ExportTasks();
+    if (rc == kExportOk) rc = ExportTaskLinks();
+    if (rc == kExportOk) rc = ExportCalendars();
+    if (rc != kExportOk) return rc;
+    m_projectSet.MoveNext();
+  }
+  return kExportOk;
+}
+
+long Exporter::NextUniqueID(const std::string& query) {
+  // One reader kept for every maximum query of the run: its statement handle is reused.
+  m_maxQuery.m_pDatabase = &m_dbDestination;
+  SetCloser closer(m_maxQuery);
+  m_maxQuery.Open(CRecordset::snapshot, query.c_str());
+  std::string text;
+  // A maximum query always answers one row; reading it on an empty result would only throw.
+  if (!m_maxQuery.IsEOF()) m_maxQuery.GetFieldValue(0, text);
+  long max = LeadingInteger(text);
+  return max == LONG_MAX ? max : max + 1;
+}
+
+void Exporter::BindSets(CDatabase* db) {
+  CRecordset* sets[] = {&m_projectSet,  &m_taskInfoSet, &m_resourceSet,
+                        &m_assignmentSet, &m_taskLinkSet, &m_calendarSet,
+                        &m_calHolidays, &m_calWorkSet,  &m_progressSet};
+  for (CRecordset* s : sets) s->m_pDatabase = db;
+}
+
+void Exporter::CloseSets() {
+  CRecordset* sets[] = {&m_projectSet,  &m_taskInfoSet, &m_resourceSet,
+                        &m_assignmentSet, &m_taskLinkSet, &m_calendarSet,
+                        &m_calHolidays, &m_calWorkSet,  &m_progressSet};
+  for (CRecordset* s : sets) s->Close();
+}
+
+void Exporter::EndDestination(bool rollback) {
+  if (rollback) {
+    try {
+      m_dbDestination.Rollback();
+    } catch (...) {
+    }
+  }
+  CloseQuietly(m_dbDestination);
+  m_taskIdMap.Empty();
+  m_resourceIdMap.Empty();
+}

@@ -1,0 +1,9 @@
+// CCalendarSet: the binding of [dbo].[calendar].
+#include "export/recordsets/calendar_set.h"
+
+CCalendarSet::CCalendarSet(CDatabase* db) : CRecordset(db) {
+  SetTable("[dbo].[calendar]");
+  BindLong("cal_id", &m_cal_id);
+  BindText("cal_name", &m_cal_name);
+  BindLong("shift", &m_shift);
+}

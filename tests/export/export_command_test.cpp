@@ -1,0 +1,78 @@
+// `zemra export` through the registered export component: arguments, passwords from the environment,
+// the printed result and the exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/export/export_fixture.h"
+#include "tests/support/process.h"
+
+namespace {
+
+class ExportCommand : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    m_env = {{"ZEMRA_REGISTRY", m_registry.File("registry.reg")}};
+    ProcessResult r = Zemra({"register", ZEMRA_TEST_EXPORT_LIB});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  ProcessResult Zemra(std::vector<std::string> args) {
+    args.insert(args.begin(), ZEMRA_TEST_HOST);
+    return RunProcess(args, m_env);
+  }
+  TempDir m_registry;
+  std::map<std::string, std::string> m_env;
+};
+
+TEST_P(ExportCommand, ExportsAndPrintsTheResult) {
+  ExportDbs dbs = MakeExportDbs(GetParam(), true);
+  // Passwords through the environment, the way the usage text recommends.
+  m_env["ZEMRA_SOURCE_PWD"] = dbs.product.pwd;
+  m_env["ZEMRA_DEST_PWD"] = dbs.exchange.pwd;
+  ProcessResult r = Zemra({"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid, "--dest",
+                           dbs.exchange.dsn, "--dest-user", dbs.exchange.uid, "--project", "1"});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(0u, r.out.rfind("result 0: ", 0)) << r.out;
+  EXPECT_EQ(7u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
+
+  // A failing run: result 2 printed, exit code 1, nothing more written.
+  m_env.erase("ZEMRA_SOURCE_PWD");
+  r = Zemra({"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid, "--source-password",
+             dbs.product.pwd, "--dest", "zemra_no_such_dsn", "--project", "1"});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(0u, r.out.rfind("result 2: ", 0)) << r.out;
+  EXPECT_EQ(7u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
+
+  // The same through a page's call by name.
+  r = Zemra({"call", "ZEMRA.Export", "ExportData", dbs.product.dsn, dbs.product.uid, dbs.product.pwd,
+             dbs.exchange.dsn, dbs.exchange.uid, dbs.exchange.pwd, "1", "--", "IsODBCValid", dbs.exchange.dsn,
+             dbs.exchange.uid, dbs.exchange.pwd, "--", "IsODBCValid", dbs.product.dsn, dbs.product.uid,
+             dbs.product.pwd, "--", "IsODBCValid", dbs.product.dsn, dbs.product.uid, "wrong"});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("0\n1\n2\n" + std::string(GetParam() == Backend::kPostgres ? "0\n" : "2\n"), r.out);
+  EXPECT_EQ(14u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExportCommand, testing::ValuesIn(AllBackends()), BackendName);
+
+TEST_F(ExportCommand, BadArgumentsExitWith2AndRunNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"export"},
+      {"export", "--source", "a", "--dest", "b"},
+      {"export", "--source", "a", "--dest", "b", "--project"},
+      {"export", "--source", "a", "--dest", "b", "--project", "x1"},
+      {"export", "--source", "a", "--dest", "b", "--project", "99999999999"},
+      {"export", "--source", "a", "--project", "1"},
+      {"export", "--dest", "b", "--project", "1"},
+      {"export", "--source", "a", "--dest", "b", "--project", "1", "--colour", "red"},
+  };
+  for (const auto& args : cases) {
+    ProcessResult r = Zemra(args);
+    EXPECT_EQ(2, r.status) << testing::PrintToString(args);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find("usage: zemra export"));
+  }
+}
+
+}  // namespace
