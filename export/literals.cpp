@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/odbc/sql_text.h"
+
 std::string FormatDateTime(const CTime& t) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %d:%d:%d", t.GetMonth(), t.GetDay(), t.GetYear(),
@@ -19,17 +21,7 @@ std::string DateLiteral(const std::string& text) {
   return "'" + text + "'";
 }
 
-std::string TextLiteral(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '\'';
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
-  return out;
-}
+std::string TextLiteral(const std::string& text) { return QuoteSqlText(text); }
 
 std::string DateValue(const CTime& t) { return DateLiteral(FormatDateTime(t)); }
 

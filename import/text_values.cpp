@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "platform/odbc/sql_text.h"
+
 namespace {
 
 bool IsSpace(char c) {
@@ -81,14 +83,4 @@ std::string EscapeQuotes(const std::string& text) {
   return out;
 }
 
-std::string SqlText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '\'';
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
-  return out;
-}
+std::string SqlText(const std::string& text) { return QuoteSqlText(text); }

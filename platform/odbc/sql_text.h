@@ -1,0 +1,17 @@
+// A text value written into SQL as data: in apostrophes, each apostrophe inside doubled, so that no
+// value can end the literal and change the statement.
+#pragma once
+
+#include <string>
+
+inline std::string QuoteSqlText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
