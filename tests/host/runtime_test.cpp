@@ -87,7 +87,7 @@ TEST_F(Runtime, RegisteringAgainReplacesTheClassKeyAndTheLog) {
   Registry r = Load();
   EXPECT_FALSE(r.KeyExists(clsidKey + "\\Stale"));
   EXPECT_TRUE(r.KeyExists(clsidKey + "\\InprocServer32"));
-  EXPECT_EQ(ReadWhole(log),
+  EXPECT_EQ(ReadFile(log),
             "FileCreated\nOuter loop0 is hresult\n\n0 is code and hresult is 0\n\n0 is facility\n\n"
             "10000000 is from NT\n\n0 is from win32\n\n0 is severity\n\n");
 }
@@ -97,7 +97,7 @@ TEST_F(Runtime, AFailedRegistrationIsReturnedAndLogged) {
   setenv("ZEMRA_REGISTRY", "/sys/zemra-test/registry.reg", 1);
   setenv("ZEMRA_REGLOG", m_dir.File("failed.txt").c_str(), 1);
   EXPECT_EQ(CallEntry(ZEMRA_TEST_MAIL_LIB, "DllRegisterServer"), E_ACCESSDENIED);
-  EXPECT_EQ(ReadWhole(m_dir.File("failed.txt")),
+  EXPECT_EQ(ReadFile(m_dir.File("failed.txt")),
             "FileCreated\nOuter loop80070005 is hresult\n\n5 is code and hresult is 80070005\n\n7 is facility\n\n"
             "90070005 is from NT\n\n80070005 is from win32\n\n1 is severity\n\n");
   // The other components keep no log, and a log that cannot be written does not stop registration.

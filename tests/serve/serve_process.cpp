@@ -149,25 +149,6 @@ int ServeProcess::Stop(int signal) {
 
 std::string ServeProcess::Log() const { return ReadFile(m_errFile); }
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/zemra-serve-test-XXXXXX";
-  m_path = mkdtemp(tmpl);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> FolderEntries(const std::string& path) {
   std::vector<std::string> out;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+
 using Environment = std::map<std::string, std::string>;
 
 // A started child; stdout and stderr go to files.
@@ -57,19 +59,5 @@ class ServeProcess {
   std::string m_errFile;
 };
 
-// A fresh folder under /tmp, removed with its contents by the destructor.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& Path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 // The names in a folder, sorted.
 std::vector<std::string> FolderEntries(const std::string& path);

@@ -1,15 +1,18 @@
-// Child processes and temporary folders for the host tests.
+// Child processes and temporary folders for the command-line tests.
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         int seconds) {
   TempDir scratch;
   std::string outPath = scratch.File("out"), errPath = scratch.File("err");
   pid_t pid = fork();
@@ -29,21 +32,42 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<st
   }
   ProcessResult r;
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.out = ReadWhole(outPath);
-  r.err = ReadWhole(errPath);
+  const long deadlineMs = static_cast<long>(seconds) * 1000;
+  long waitedMs = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && waitedMs < deadlineMs) {
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    waitedMs += 10;
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  } else if (done == pid && WIFEXITED(status)) {
+    r.status = WEXITSTATUS(status);
+  }
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
   return r;
 }
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/zemra-test-XXXXXX";
-  m_path = mkdtemp(tmpl);
+  const char* made = mkdtemp(tmpl);
+  m_path = made != nullptr ? made : "";
 }
 
-TempDir::~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+}
 
-std::string ReadWhole(const std::string& path) {
+std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

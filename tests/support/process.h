@@ -1,4 +1,5 @@
-// Runs a program to its end and captures what it printed, for tests of the command line.
+// Runs a program to its end and captures what it printed, and temporary folders, for the tests of
+// the command line. Every wait is bounded.
 #pragma once
 
 #include <map>
@@ -6,19 +7,23 @@
 #include <vector>
 
 struct ProcessResult {
-  int status = -1;  // exit status, or -1 when it did not exit normally
+  int status = -1;  // exit status, or -1 when it did not exit normally or was killed for taking too long
   std::string out;
   std::string err;
 };
 
-// Runs argv[0] with the arguments and the extra environment given; stdin is empty.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
+// Runs argv[0] with the arguments and the extra environment given; stdin is empty. A program still
+// running after `seconds` is killed.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+                         int seconds = 120);
 
-// A fresh folder under /tmp, removed by the destructor.
+// A fresh folder under /tmp, removed with its contents by the destructor.
 class TempDir {
  public:
   TempDir();
   ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return m_path; }
   std::string File(const std::string& name) const { return m_path + "/" + name; }
 
@@ -26,4 +31,7 @@ class TempDir {
   std::string m_path;
 };
 
-std::string ReadWhole(const std::string& path);
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+// Writes exactly `bytes` into a file, replacing it.
+void WriteFile(const std::string& path, const std::string& bytes);
