@@ -1,0 +1,67 @@
+// IsODBCValid of both database components, called by name through the registered libraries: which
+// kind of database a data source holds, on both back ends, and that the check leaves no connection.
+#include <gtest/gtest.h>
+
+#include "frame/data_source_check.h"
+#include "tests/support/process.h"
+#include "tests/support/test_db.h"
+
+namespace {
+
+class DataSourceCheck : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    m_env = {{"ZEMRA_REGISTRY", m_registry.File("registry.reg")}};
+    ProcessResult r = Zemra({"register", ZEMRA_TEST_EXPORT_LIB, ZEMRA_TEST_IMPORT_LIB});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  ProcessResult Zemra(std::vector<std::string> args) {
+    args.insert(args.begin(), ZEMRA_TEST_HOST);
+    return RunProcess(args, m_env);
+  }
+  // What both components answer for the data source, as "export import".
+  std::string Check(const TestDb& db, const std::string& pwd) {
+    std::string answers;
+    for (const char* progId : {"ZEMRA.Export", "ZEMRA.Import"}) {
+      ProcessResult r = Zemra({"call", progId, "IsODBCValid", db.dsn, db.uid, pwd});
+      EXPECT_EQ(r.status, 0) << r.err;
+      answers += (answers.empty() ? "" : " ") + r.out.substr(0, r.out.find('\n'));
+    }
+    return answers;
+  }
+  TempDir m_registry;
+  std::map<std::string, std::string> m_env;
+};
+
+TEST_P(DataSourceCheck, TellsTheKindOfDatabase) {
+  TestDb exchange = CreateSchemaDb(GetParam(), SchemaKind::kExchange);
+  TestDb product = CreateSchemaDb(GetParam(), SchemaKind::kProduct);
+  TestDb neither = CreateTestDb(GetParam());
+  Exec(neither, "CREATE TABLE unrelated (id integer)");
+  TestDb both = CreateSchemaDb(GetParam(), SchemaKind::kProduct);
+  Exec(both, "CREATE TABLE project_information (ProjectID integer)");
+
+  EXPECT_EQ(Check(exchange, exchange.pwd), "1 1");
+  EXPECT_EQ(Check(product, product.pwd), "2 2");
+  EXPECT_EQ(Check(both, both.pwd), "1 1");  // the exchange table is asked for first
+  EXPECT_EQ(Check(neither, neither.pwd), "0 0");
+  TestDb missing = neither;
+  missing.dsn = "zemra_no_such_data_source";
+  EXPECT_EQ(Check(missing, ""), "0 0");
+  if (GetParam() == Backend::kPostgres) EXPECT_EQ(Check(product, product.pwd + "x"), "0 0");
+}
+
+TEST_P(DataSourceCheck, LeavesNoConnectionOpen) {
+  if (GetParam() != Backend::kPostgres) GTEST_SKIP() << "only a server can tell its connections";
+  TestDb neither = CreateTestDb(GetParam());
+  TestDb observer = CreateTestDb(GetParam());
+  const std::string dbName = QueryRows(neither, "SELECT current_database()")[0][0];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(CheckDataSource(neither.dsn, neither.uid, neither.pwd), 0);
+  EXPECT_EQ(CheckDataSource(neither.dsn, neither.uid, neither.pwd + "x"), 0);
+  auto rows = QueryRows(observer, "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + dbName + "'");
+  EXPECT_EQ(rows[0][0], "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DataSourceCheck, testing::ValuesIn(AllBackends()), BackendName);
+
+}  // namespace
