@@ -3,6 +3,8 @@
 #include "platform/odbc/odbc_sql.h"
 #include "platform/odbc/database.h"
 
+#include <cctype>
+
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 
@@ -73,6 +75,7 @@ void CDatabase::Close() {
     rs->FreeStatement();
   }
   m_recordsets.clear();
+  m_statements.Clear();
   if (m_hstmt) {
     SQLFreeHandle(SQL_HANDLE_STMT, Stmt(m_hstmt));
     m_hstmt = nullptr;
@@ -106,6 +109,20 @@ BOOL CDatabase::BeginTrans() {
 
 namespace {
 
+// True for a statement that may change a table's shape, after which prepared queries could be stale.
+bool ChangesSchema(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos) return false;
+  for (const char* word : {"CREATE", "DROP", "ALTER"}) {
+    size_t n = 0;
+    while (word[n] && i + n < sql.size() &&
+           std::toupper(static_cast<unsigned char>(sql[i + n])) == word[n])
+      ++n;
+    if (!word[n]) return true;
+  }
+  return false;
+}
+
 // Ends the transaction and goes back to autocommit, even when ending it failed, so that the
 // connection is in a known state for whatever follows.
 void EndTransaction(void* hdbc, SQLSMALLINT completion, bool* inTransaction, const char* what) {
@@ -136,6 +153,7 @@ void CDatabase::Rollback() {
 void CDatabase::ExecuteSQL(const std::string& sql) {
   if (!m_connected) throw CDBException("08003", 0, "ExecuteSQL: connection not open");
   NotifyStatement(sql);
+  if (ChangesSchema(sql)) m_statements.Clear();
   RunDirect(Adapt(sql));
 }
 

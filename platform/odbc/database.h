@@ -10,6 +10,7 @@
 #include "platform/com/types.h"
 #include "platform/odbc/db_exception.h"
 #include "platform/odbc/dialect.h"
+#include "platform/odbc/statement_cache.h"
 
 class CRecordset;
 
@@ -48,9 +49,17 @@ class CDatabase {
   void NotifyStatement(const std::string& sql) const;
   void AttachRecordset(CRecordset* rs);
   void DetachRecordset(CRecordset* rs);
+  bool InTransaction() const { return m_inTransaction; }
+  // The prepared record-set queries of this connection; null when the dialect does not use them.
+  StatementCache* Statements() { return UsesStatementCache() ? &m_statements : nullptr; }
+  void ReleaseStatement(CachedStatement* entry) { m_statements.Release(entry); }
 
  private:
   void RunDirect(std::string text);  // sends text as it is, on the shared statement handle
+  // Only the back ends whose drivers have been checked to keep a prepared statement use the cache.
+  bool UsesStatementCache() const {
+    return m_connected && (m_dialect == Dialect::kSqlite || m_dialect == Dialect::kPostgres);
+  }
 
   void* m_henv = nullptr;  // SQLHENV
   void* m_hdbc = nullptr;  // SQLHDBC
@@ -60,4 +69,5 @@ class CDatabase {
   Dialect m_dialect = Dialect::kSqlServer;
   std::function<void(const std::string&)> m_observer;
   std::set<CRecordset*> m_recordsets;
+  StatementCache m_statements;
 };

@@ -88,16 +88,20 @@ BOOL CRecordset::Open(UINT /*nOpenType*/, const char* sql, DWORD /*options*/) {
 
   std::string written = sql ? std::string(sql) : GetDefaultSQL();
   m_pDatabase->NotifyStatement(written);
-  std::string text = m_pDatabase->Adapt(written);
-  SQLRETURN rc = SQLExecDirect(Stmt(m_hstmt), reinterpret_cast<SQLCHAR*>(&text[0]),
-                               static_cast<SQLINTEGER>(text.size()));
-  if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
-    CDBException e = MakeDbException(SQL_HANDLE_STMT, m_hstmt, "SQLExecDirect");
-    SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
-    throw e;
+  std::string text;
+  SQLRETURN rc = SQL_SUCCESS;
+  if (!OpenPrepared(written, &text)) {
+    rc = SQLExecDirect(Stmt(m_hstmt), reinterpret_cast<SQLCHAR*>(&text[0]),
+                       static_cast<SQLINTEGER>(text.size()));
+    if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
+      CDBException e = MakeDbException(SQL_HANDLE_STMT, m_hstmt, "SQLExecDirect");
+      SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
+      throw e;
+    }
+    m_active = m_hstmt;
   }
   SQLSMALLINT columns = 0;
-  if (rc != SQL_NO_DATA) SQLNumResultCols(Stmt(m_hstmt), &columns);
+  if (rc != SQL_NO_DATA) SQLNumResultCols(Stmt(m_active), &columns);
   m_columns = columns;
   m_open = true;
   m_rowsRead = 0;
@@ -115,6 +119,41 @@ BOOL CRecordset::Open(UINT /*nOpenType*/, const char* sql, DWORD /*options*/) {
   return TRUE;
 }
 
+bool CRecordset::OpenPrepared(const std::string& written, std::string* direct) {
+  StatementCache* cache = m_pDatabase->Statements();
+  if (!cache) {
+    *direct = m_pDatabase->Adapt(written);
+    return false;
+  }
+  ParameterizedSql query = ParameterizeSql(written);
+  CachedStatement* entry = cache->Find(query.text, m_pDatabase->GetDialect());
+  // A query seen once is sent directly: one-off queries never pay for a prepared handle.
+  bool usable = entry && !entry->inUse && entry->uses >= 2 &&
+                (entry->hstmt || cache->Prepare(entry, m_pDatabase->GetConnectionHandle()));
+  if (!usable) {
+    *direct = (entry && query.params.empty()) ? entry->adapted : m_pDatabase->Adapt(written);
+    return false;
+  }
+  m_params = std::move(query.params);
+  SQLHSTMT stmt = Stmt(entry->hstmt);
+  SQLRETURN rc = SQL_ERROR;
+  if (BindParams(stmt, m_pDatabase->GetDialect(), m_params, &m_bound)) rc = SQLExecute(stmt);
+  if (OdbcOk(rc) || rc == SQL_NO_DATA) {
+    entry->inUse = true;
+    m_cached = entry;
+    m_active = entry->hstmt;
+    return true;
+  }
+  CDBException failure = MakeDbException(SQL_HANDLE_STMT, stmt, "SQLExecute");
+  SQLFreeStmt(stmt, SQL_CLOSE);
+  cache->Remove(entry);
+  // Outside a transaction nothing is lost by running the text as written, which gives the very
+  // result (or error) it always gave; inside one the failure may already have ended the transaction.
+  if (m_pDatabase->InTransaction()) throw failure;
+  *direct = m_pDatabase->Adapt(written);
+  return false;
+}
+
 bool CRecordset::IsOpen() const { return m_open; }
 
 BOOL CRecordset::IsEOF() const { return (!m_open || m_eof) ? TRUE : FALSE; }
@@ -126,7 +165,10 @@ void CRecordset::MoveNext() {
 }
 
 void CRecordset::Close() {
-  if (m_open && m_hstmt) SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
+  if (m_open && m_active) SQLFreeStmt(Stmt(m_active), SQL_CLOSE);
+  if (m_cached && m_stmtOwner) m_stmtOwner->ReleaseStatement(m_cached);
+  m_cached = nullptr;
+  m_active = nullptr;
   m_open = false;
   m_eof = true;
   m_columns = 0;
@@ -148,12 +190,12 @@ bool CRecordset::GetFieldValueOrNull(short index, std::string& value) {
 }
 
 void CRecordset::Fetch() {
-  SQLRETURN rc = SQLFetch(Stmt(m_hstmt));
+  SQLRETURN rc = SQLFetch(Stmt(m_active));
   if (rc == SQL_NO_DATA) {
     m_eof = true;
     return;
   }
-  CheckOdbc(rc, SQL_HANDLE_STMT, m_hstmt, "SQLFetch");
+  CheckOdbc(rc, SQL_HANDLE_STMT, m_active, "SQLFetch");
   ++m_rowsRead;
   ReadRow();
   LoadBindings();
@@ -167,9 +209,9 @@ void CRecordset::ReadRow() {
     std::string& out = m_values[col - 1];
     for (;;) {
       SQLLEN indicator = 0;
-      SQLRETURN rc = SQLGetData(Stmt(m_hstmt), col, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+      SQLRETURN rc = SQLGetData(Stmt(m_active), col, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
       if (rc == SQL_NO_DATA) break;  // the whole value has been read
-      CheckOdbc(rc, SQL_HANDLE_STMT, m_hstmt, "SQLGetData");
+      CheckOdbc(rc, SQL_HANDLE_STMT, m_active, "SQLGetData");
       if (indicator == SQL_NULL_DATA) {
         m_nulls[col - 1] = true;
         break;

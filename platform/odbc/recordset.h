@@ -10,6 +10,7 @@
 #include "platform/com/types.h"
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/db_exception.h"
+#include "platform/odbc/statement_cache.h"
 
 class CDatabase;
 
@@ -69,8 +70,16 @@ class CRecordset {
 
   void ReadRow();        // every column of the current row, as text
   void AllocStatement();
+  // Runs the query through the connection's prepared statement for its parameterised text. Returns
+  // false, with nothing open, when the query is to be sent directly (into *direct: the text to send).
+  // Throws CDBException when the prepared query failed in a way a direct run would not mend.
+  bool OpenPrepared(const std::string& written, std::string* direct);
 
-  void* m_hstmt = nullptr;           // SQLHSTMT, reused
+  void* m_hstmt = nullptr;           // SQLHSTMT, reused for queries sent directly
+  void* m_active = nullptr;          // the handle the open result is read from
+  CachedStatement* m_cached = nullptr;  // the connection's prepared statement in use, if any
+  std::vector<SqlParam> m_params;    // its parameter values, alive while it executes
+  std::vector<BoundParam> m_bound;
   CDatabase* m_stmtOwner = nullptr;  // connection the handle belongs to
   bool m_open = false;
   bool m_eof = true;

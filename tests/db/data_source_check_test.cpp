@@ -48,7 +48,9 @@ TEST_P(DataSourceCheck, TellsTheKindOfDatabase) {
   TestDb missing = neither;
   missing.dsn = "zemra_no_such_data_source";
   EXPECT_EQ(Check(missing, ""), "0 0");
-  if (GetParam() == Backend::kPostgres) EXPECT_EQ(Check(product, product.pwd + "x"), "0 0");
+  if (GetParam() == Backend::kPostgres) {
+    EXPECT_EQ(Check(product, product.pwd + "x"), "0 0");
+  }
 }
 
 TEST_P(DataSourceCheck, LeavesNoConnectionOpen) {

@@ -1,6 +1,7 @@
 // The database fixture. DSNs go into the odbc.ini named by ODBCINI (scripts/test-db makes one per test
 // run), appended under an exclusive lock because ctest -j runs many test processes at once; unixODBC
-// reads the file on every connect, so a DSN is usable as soon as it is written.
+// reads the file on every connect, so a DSN is usable as soon as it is written. A DSN is taken out
+// again when its TestDb goes, since drivers re-read the whole file on every connect.
 #include "tests/support/test_db.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -46,24 +48,78 @@ std::string UniqueName() {
   return name.str();
 }
 
-// Appends one [dsn] section to the user odbc.ini in a single write, holding the lock file that
-// `zemra dsn` takes too (it rewrites the file, so appending without it could lose a section).
+// Holds the lock file that `zemra dsn` takes too while it rewrites the user odbc.ini. Throws when
+// the lock cannot be had.
+class IniLock {
+ public:
+  explicit IniLock(const std::string& ini) : m_path(ini + ".lock") {
+    m_fd = open(m_path.c_str(), O_RDWR | O_CREAT, 0600);
+    if (m_fd < 0 || flock(m_fd, LOCK_EX) != 0) {
+      if (m_fd >= 0) close(m_fd);
+      throw std::runtime_error("cannot lock " + m_path);
+    }
+  }
+  ~IniLock() {
+    flock(m_fd, LOCK_UN);
+    close(m_fd);
+  }
+  IniLock(const IniLock&) = delete;
+  IniLock& operator=(const IniLock&) = delete;
+
+ private:
+  std::string m_path;
+  int m_fd = -1;
+};
+
+// Appends one [dsn] section to the user odbc.ini in a single write, under the lock (`zemra dsn`
+// rewrites the file, so appending without it could lose a section).
 void AddDsn(const std::string& dsn, const std::string& body) {
   std::string ini = RequireEnv("ODBCINI", "test DSN");
-  std::string lockPath = ini + ".lock";
-  int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
-  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
-    if (lock >= 0) close(lock);
-    throw std::runtime_error("cannot lock " + lockPath);
-  }
+  IniLock lock(ini);
   int fd = open(ini.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
   std::string section = "\n[" + dsn + "]\n" + body;
   bool ok = fd >= 0 &&
             write(fd, section.data(), section.size()) == static_cast<ssize_t>(section.size());
   if (fd >= 0) close(fd);
-  flock(lock, LOCK_UN);
-  close(lock);
   if (!ok) throw std::runtime_error("cannot write the DSN " + dsn + " to " + ini);
+}
+
+// Returns text without the section [dsn] (header to the next header), other sections as they were.
+std::string WithoutSection(const std::string& text, const std::string& dsn) {
+  std::string header = "[" + dsn + "]\n";
+  size_t begin = text.compare(0, header.size(), header) == 0 ? 0 : text.find("\n" + header);
+  if (begin == std::string::npos) return text;
+  size_t next = text.find("\n[", begin + 1);
+  return text.substr(0, begin) + (next == std::string::npos ? std::string() : text.substr(next));
+}
+
+// Takes the [dsn] section out of the user odbc.ini: the file is rewritten under the lock and renamed
+// into place, so a connect elsewhere reads either the old or the new file whole. Never throws: a
+// DSN left behind costs only time.
+void RemoveDsn(const std::string& dsn) noexcept {
+  try {
+    std::string ini = Env("ODBCINI");
+    if (ini.empty()) return;
+    IniLock lock(ini);
+    std::ifstream in(ini, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string text = all.str();
+    std::string rest = WithoutSection(text, dsn);
+    if (rest.size() == text.size()) return;
+    std::string temp = ini + ".tmp" + std::to_string(getpid());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    bool ok = fd >= 0 && write(fd, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size());
+    if (fd >= 0) close(fd);
+    if (!ok || std::rename(temp.c_str(), ini.c_str()) != 0) std::remove(temp.c_str());
+  } catch (...) {
+  }
+}
+
+// The lease a TestDb holds: removes the DSN when the last copy lets go.
+std::shared_ptr<void> DsnLease(const std::string& dsn) {
+  return std::shared_ptr<void>(nullptr, [dsn](void*) { RemoveDsn(dsn); });
 }
 
 std::string PgDriver() {
@@ -94,7 +150,7 @@ TestDb CreatePostgresDb() {
     admin.ExecuteSQL("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
   }
   AddDsn(name, PgServerBody(name));
-  return TestDb{Backend::kPostgres, name, user, password};
+  return TestDb{Backend::kPostgres, name, user, password, DsnLease(name)};
 }
 
 TestDb CreateSqliteDb() {
@@ -104,7 +160,7 @@ TestDb CreateSqliteDb() {
   if (driver.empty()) driver = kDefaultSqliteDriver;
   // Timeout: wait for a lock instead of failing at once when another connection writes.
   AddDsn(name, "Driver=" + driver + "\nDatabase=" + dir + "/" + name + ".db\nTimeout=10000\n");
-  return TestDb{Backend::kSqlite, name, "", ""};
+  return TestDb{Backend::kSqlite, name, "", "", DsnLease(name)};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ void PrintTo(Backend backend, std::ostream* os);
 struct TestDb {
   Backend backend;
   std::string dsn, uid, pwd;
+  // Held by every copy of a TestDb that CreateTestDb made: the last copy to go takes its DSN out of
+  // odbc.ini again, so the file that every connect reads stays small. Empty for a TestDb built by hand.
+  std::shared_ptr<void> lease{};
   // Returns BuildConnectionString(dsn, uid, pwd).
   std::string ConnectionString() const;
 };

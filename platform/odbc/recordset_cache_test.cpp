@@ -1,0 +1,139 @@
+// Record sets opened again and again on queries that differ only in their numbers: the connection's
+// prepared statements must give exactly the rows, NULLs and errors that direct execution gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/odbc/database.h"
+#include "platform/odbc/recordset.h"
+#include "tests/support/test_db.h"
+
+namespace {
+
+class RecordsetCache : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    m_db = CreateTestDb(GetParam());
+    Exec(m_db, "CREATE TABLE item (id integer, name varchar(255), weight double precision)");
+    Exec(m_db,
+         "INSERT INTO item VALUES (1, 'one', 1.5), (2, NULL, 2.25), (-3, 'minus three', NULL), "
+         "(4, 'it''s = 4', 4)");
+    m_conn.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog);
+  }
+
+  // Every row of sql opened on rs, columns as text (NULL as "").
+  static std::vector<std::vector<std::string>> ReadAll(CRecordset& rs, const std::string& sql) {
+    rs.Open(CRecordset::snapshot, sql.c_str());
+    std::vector<std::vector<std::string>> rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      std::vector<std::string> row(rs.GetODBCFieldCount());
+      for (short i = 0; i < rs.GetODBCFieldCount(); ++i) rs.GetFieldValue(i, row[i]);
+      rows.push_back(row);
+    }
+    rs.Close();
+    return rows;
+  }
+
+  TestDb m_db{};
+  CDatabase m_conn;
+};
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST_P(RecordsetCache, RepeatedOpensReturnTheRowsOfTheirOwnNumbers) {
+  CRecordset rs(&m_conn);
+  std::vector<std::string> seen;
+  m_conn.SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
+  for (int round = 0; round < 3; ++round) {  // the first open of a text is direct, later ones reuse
+    EXPECT_EQ(ReadAll(rs, "SELECT [id],[name] FROM [dbo].[item] WHERE id = 1"), (Rows{{"1", "one"}}));
+    EXPECT_EQ(ReadAll(rs, "SELECT [id],[name] FROM [dbo].[item] WHERE id = 2"), (Rows{{"2", ""}}));
+    EXPECT_EQ(ReadAll(rs, "SELECT [id],[name] FROM [dbo].[item] WHERE id = -3"),
+              (Rows{{"-3", "minus three"}}));
+    EXPECT_EQ(ReadAll(rs, "SELECT [id],[name] FROM [dbo].[item] WHERE id = 9"), Rows{});
+    EXPECT_EQ(ReadAll(rs, "SELECT [id] FROM [dbo].[item] WHERE weight = 2.25"), (Rows{{"2"}}));
+    EXPECT_EQ(ReadAll(rs, "SELECT [id] FROM [dbo].[item] WHERE name = 'it''s = 4' AND id = 4"),
+              (Rows{{"4"}}));
+    EXPECT_EQ(ReadAll(rs, "SELECT [id] FROM [dbo].[item] WHERE id >= 2 AND id < 5 ORDER BY 1"),
+              (Rows{{"2"}, {"4"}}));
+  }
+  // The observer sees each text as written, every time.
+  ASSERT_EQ(seen.size(), 21u);
+  EXPECT_EQ(seen[20], "SELECT [id] FROM [dbo].[item] WHERE id >= 2 AND id < 5 ORDER BY 1");
+  EXPECT_EQ(seen[2], "SELECT [id],[name] FROM [dbo].[item] WHERE id = -3");
+}
+
+TEST_P(RecordsetCache, TwoSetsOpenOnTheSameQueryReadTheirOwnRows) {
+  CRecordset outer(&m_conn), inner(&m_conn);
+  for (int round = 0; round < 2; ++round) ReadAll(outer, "SELECT id FROM item WHERE id = 1");
+  outer.Open(CRecordset::snapshot, "SELECT id FROM item WHERE id = 1");
+  EXPECT_EQ(ReadAll(inner, "SELECT id FROM item WHERE id = 4"), (Rows{{"4"}}));
+  std::string value;
+  outer.GetFieldValue(0, value);
+  EXPECT_EQ(value, "1");
+  outer.Close();
+}
+
+TEST_P(RecordsetCache, AFailingQueryFailsOnEveryOpenAndRecoversWhenTheTableComes) {
+  CRecordset rs(&m_conn);
+  for (int round = 0; round < 3; ++round)
+    EXPECT_THROW(rs.Open(CRecordset::snapshot, "SELECT a FROM missing WHERE a = 1"), CDBException);
+  m_conn.ExecuteSQL("CREATE TABLE missing (a integer)");
+  m_conn.ExecuteSQL("INSERT INTO missing VALUES (1)");
+  for (int round = 0; round < 3; ++round)
+    EXPECT_EQ(ReadAll(rs, "SELECT a FROM missing WHERE a = 1"), (Rows{{"1"}}));
+  // A table dropped and made again with other columns: the query sees the new shape.
+  m_conn.ExecuteSQL("DROP TABLE missing");
+  EXPECT_THROW(rs.Open(CRecordset::snapshot, "SELECT a FROM missing WHERE a = 1"), CDBException);
+  m_conn.ExecuteSQL("CREATE TABLE missing (b varchar(10), a integer)");
+  m_conn.ExecuteSQL("INSERT INTO missing VALUES ('x', 1)");
+  EXPECT_EQ(ReadAll(rs, "SELECT * FROM missing WHERE a = 1"), (Rows{{"x", "1"}}));
+  EXPECT_EQ(ReadAll(rs, "SELECT * FROM missing WHERE a = 1"), (Rows{{"x", "1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsetCache, testing::ValuesIn(AllBackends()), BackendName);
+
+// psqlODBC only keeps a statement on the server when it prepares it there; a query run many times
+// must leave one prepared statement, not one per run.
+TEST(RecordsetCachePostgres, ARepeatedQueryIsPreparedOnceOnTheServer) {
+  TestDb db = CreateTestDb(Backend::kPostgres);
+  Exec(db, "CREATE TABLE item (id integer)");
+  CDatabase conn;
+  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  CRecordset rs(&conn), count(&conn);
+  for (int id = 0; id < 20; ++id) {
+    rs.Open(CRecordset::snapshot, ("SELECT id FROM item WHERE id = " + std::to_string(id)).c_str());
+    rs.Close();
+  }
+  count.Open(CRecordset::snapshot,
+             "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%FROM item%'");
+  std::string value;
+  count.GetFieldValue(0, value);
+  EXPECT_EQ(value, "1");
+}
+
+// A prepared query that fails when executed inside a transaction raises, and the connection goes on
+// after the rollback. (SQLite has no such failure: its division by zero gives NULL.)
+TEST(RecordsetCachePostgres, AFailureInsideATransactionStillRaises) {
+  TestDb db = CreateTestDb(Backend::kPostgres);
+  Exec(db, "CREATE TABLE item (id integer)");
+  Exec(db, "INSERT INTO item VALUES (1), (2)");
+  CDatabase conn;
+  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  CRecordset rs(&conn);
+  std::string value;
+  for (int id : {2, 2}) {
+    rs.Open(CRecordset::snapshot, ("SELECT 2 / (id - 1) FROM item WHERE id = " + std::to_string(id)).c_str());
+    rs.GetFieldValue(0, value);
+    EXPECT_EQ(value, "2");
+    rs.Close();
+  }
+  conn.BeginTrans();
+  EXPECT_THROW(rs.Open(CRecordset::snapshot, "SELECT 2 / (id - 1) FROM item WHERE id = 1"), CDBException);
+  conn.Rollback();
+  rs.Open(CRecordset::snapshot, "SELECT 2 / (id - 1) FROM item WHERE id = 2");
+  rs.GetFieldValue(0, value);
+  EXPECT_EQ(value, "2");
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// StatementCache over the ODBC API. Handles are freed (not just closed) when an entry goes, so a
+// long-running connection holds at most kMaxEntries prepared statements.
+#include "platform/odbc/odbc_sql.h"
+#include "platform/odbc/statement_cache.h"
+
+#include <cstdlib>
+
+#include "platform/odbc/odbc_error.h"
+
+namespace {
+
+void FreeHandle(CachedStatement* entry) {
+  if (entry->hstmt) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(entry->hstmt));
+  entry->hstmt = nullptr;
+}
+
+}  // namespace
+
+StatementCache::~StatementCache() {
+  for (auto& item : m_entries) FreeHandle(item.second.get());
+}
+
+CachedStatement* StatementCache::Find(const std::string& key, Dialect dialect) {
+  auto it = m_entries.find(key);
+  if (it == m_entries.end()) {
+    if (m_entries.size() >= kMaxEntries) EvictOne();
+    if (m_entries.size() >= kMaxEntries) return nullptr;
+    auto entry = std::make_unique<CachedStatement>();
+    entry->key = key;
+    entry->adapted = AdaptSql(key, dialect);
+    it = m_entries.emplace(key, std::move(entry)).first;
+  }
+  CachedStatement* entry = it->second.get();
+  ++entry->uses;
+  entry->lastUse = ++m_clock;
+  return entry;
+}
+
+bool StatementCache::Prepare(CachedStatement* entry, void* hdbc) {
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(hdbc), &stmt))) return false;
+  std::string& text = entry->adapted;
+  if (!OdbcOk(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(&text[0]),
+                         static_cast<SQLINTEGER>(text.size())))) {
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return false;
+  }
+  entry->hstmt = stmt;
+  return true;
+}
+
+void StatementCache::Release(CachedStatement* entry) {
+  entry->inUse = false;
+  if (entry->stale) Remove(entry);
+}
+
+void StatementCache::Remove(CachedStatement* entry) {
+  FreeHandle(entry);
+  m_entries.erase(entry->key);  // entry is gone after this
+}
+
+void StatementCache::Clear() {
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    CachedStatement* entry = it->second.get();
+    if (entry->inUse) {
+      entry->stale = true;
+      ++it;
+    } else {
+      FreeHandle(entry);
+      it = m_entries.erase(it);
+    }
+  }
+}
+
+void StatementCache::EvictOne() {
+  CachedStatement* oldest = nullptr;
+  for (auto& item : m_entries) {
+    CachedStatement* entry = item.second.get();
+    if (!entry->inUse && (!oldest || entry->lastUse < oldest->lastUse)) oldest = entry;
+  }
+  if (oldest) Remove(oldest);
+}
+
+bool BindParams(void* hstmt, Dialect dialect, const std::vector<SqlParam>& params,
+                std::vector<BoundParam>* storage) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(hstmt);
+  storage->resize(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    const SqlParam& p = params[i];
+    BoundParam& b = (*storage)[i];
+    SQLLEN* indicator = reinterpret_cast<SQLLEN*>(&b.indicator);
+    static_assert(sizeof(SQLLEN) == sizeof(long long), "indicator storage");
+    SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
+    SQLRETURN rc;
+    if (p.kind == SqlParam::Kind::kInt32) {
+      b.int32 = static_cast<int>(p.intValue);
+      b.indicator = 0;
+      rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &b.int32, 0,
+                            indicator);
+    } else if (p.kind == SqlParam::Kind::kInt64) {
+      b.int64 = p.intValue;
+      b.indicator = 0;
+      rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.int64, 0,
+                            indicator);
+    } else if (dialect == Dialect::kSqlite) {
+      // SQLite reads a decimal literal as a REAL, so a double keeps the comparison the same.
+      b.real = std::strtod(p.text.c_str(), nullptr);
+      b.indicator = 0;
+      rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.real, 0,
+                            indicator);
+    } else {
+      // PostgreSQL reads a decimal literal as numeric: send the text as numeric, not as a double.
+      size_t dot = p.text.find('.');
+      SQLSMALLINT scale =
+          dot == std::string::npos ? 0 : static_cast<SQLSMALLINT>(p.text.size() - dot - 1);
+      b.indicator = static_cast<long long>(p.text.size());
+      rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC, p.text.size(), scale,
+                            const_cast<char*>(p.text.data()),
+                            static_cast<SQLLEN>(p.text.size()), indicator);
+    }
+    if (!OdbcOk(rc)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,47 @@
+// The fixture's DSNs: usable while any copy of their TestDb lives, out of odbc.ini once the last
+// copy goes, other sections untouched.
+#include "tests/support/test_db.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string IniText() {
+  std::ifstream in(std::getenv("ODBCINI"));
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool Listed(const TestDb& db) { return IniText().find("[" + db.dsn + "]\n") != std::string::npos; }
+
+class TestDbDsn : public testing::TestWithParam<Backend> {};
+
+TEST_P(TestDbDsn, TheLastCopyTakesTheDsnOutAndLeavesTheOthers) {
+  TestDb kept = CreateTestDb(GetParam());
+  std::string gone;
+  {
+    TestDb first = CreateTestDb(GetParam());
+    gone = first.dsn;
+    TestDb copy{};
+    {
+      TestDb original = first;
+      copy = original;
+    }
+    EXPECT_TRUE(Listed(first));
+    first = TestDb{};
+    EXPECT_TRUE(Listed(copy));
+    EXPECT_EQ(QueryRows(copy, "SELECT 1"), (std::vector<std::vector<std::string>>{{"1"}}));
+  }
+  EXPECT_EQ(IniText().find("[" + gone + "]"), std::string::npos);
+  // The section of the other database is whole: it still connects.
+  ASSERT_TRUE(Listed(kept));
+  Exec(kept, "CREATE TABLE t (a integer)");
+  EXPECT_EQ(QueryRows(kept, "SELECT count(*) FROM t"), (std::vector<std::vector<std::string>>{{"0"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TestDbDsn, testing::ValuesIn(AllBackends()), BackendName);
+
+}  // namespace
