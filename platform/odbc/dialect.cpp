@@ -7,11 +7,12 @@
 
 namespace {
 
+// ASCII tests, not the locale's: every statement sent passes through here.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdentChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#' ||
-         c == '$' || (static_cast<unsigned char>(c) >= 0x80);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '@' ||
+         c == '#' || c == '$' || (static_cast<unsigned char>(c) >= 0x80);
 }
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 bool MatchWordAt(const std::string& s, size_t pos, const char* word) {

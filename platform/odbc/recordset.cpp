@@ -7,8 +7,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/odbc/column_buffers.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/odbc_error.h"
 
@@ -76,6 +76,8 @@ void CRecordset::AllocStatement() {
 void CRecordset::FreeStatement() {
   if (m_hstmt) SQLFreeHandle(SQL_HANDLE_STMT, Stmt(m_hstmt));
   m_hstmt = nullptr;
+  m_directBound = false;
+  m_directUnbindable = false;  // another connection may have another driver
   if (m_stmtOwner) m_stmtOwner->DetachRecordset(this);
   m_stmtOwner = nullptr;
 }
@@ -103,6 +105,7 @@ BOOL CRecordset::Open(UINT /*nOpenType*/, const char* sql, DWORD /*options*/) {
   SQLSMALLINT columns = 0;
   if (rc != SQL_NO_DATA) SQLNumResultCols(Stmt(m_active), &columns);
   m_columns = columns;
+  m_readBound = m_cached && BindCachedColumns();
   m_open = true;
   m_rowsRead = 0;
   m_eof = false;
@@ -154,6 +157,18 @@ bool CRecordset::OpenPrepared(const std::string& written, std::string* direct) {
   return false;
 }
 
+bool CRecordset::BindCachedColumns() {
+  ColumnBuffers& buffers = m_cached->columns;
+  if (buffers.Covers(m_columns)) return true;
+  if (m_cached->unbindable || m_columns <= 0) return false;
+  // A prepared query's columns stay the same from one run to the next, so binding them once pays
+  // for itself from the second row read.
+  SQLFreeStmt(Stmt(m_active), SQL_UNBIND);
+  if (buffers.Bind(m_active, m_pDatabase->GetConnectionHandle(), m_columns)) return true;
+  m_cached->unbindable = true;
+  return false;
+}
+
 bool CRecordset::IsOpen() const { return m_open; }
 
 BOOL CRecordset::IsEOF() const { return (!m_open || m_eof) ? TRUE : FALSE; }
@@ -166,14 +181,16 @@ void CRecordset::MoveNext() {
 
 void CRecordset::Close() {
   if (m_open && m_active) SQLFreeStmt(Stmt(m_active), SQL_CLOSE);
+  if (m_directBound && m_hstmt) SQLFreeStmt(Stmt(m_hstmt), SQL_UNBIND);  // the next text differs
+  m_directBound = false;
   if (m_cached && m_stmtOwner) m_stmtOwner->ReleaseStatement(m_cached);
   m_cached = nullptr;
+  m_readBound = false;
   m_active = nullptr;
   m_open = false;
   m_eof = true;
   m_columns = 0;
-  m_values.clear();
-  m_nulls.clear();
+  m_nulls.clear();  // m_values keeps its strings' capacity for the next open
 }
 
 long CRecordset::GetRecordCount() const { return m_rowsRead; }
@@ -190,6 +207,13 @@ bool CRecordset::GetFieldValueOrNull(short index, std::string& value) {
 }
 
 void CRecordset::Fetch() {
+  // A query sent directly is bound once it proves to have more than one row: a scan of a table then
+  // costs one driver call per row, a single-row lookup pays nothing for bindings it would not use.
+  if (m_rowsRead == 1 && !m_readBound && m_active == m_hstmt && !m_directUnbindable) {
+    m_readBound = m_directColumns.Bind(m_hstmt, m_pDatabase->GetConnectionHandle(), m_columns);
+    m_directBound = m_readBound;
+    m_directUnbindable = !m_readBound;
+  }
   SQLRETURN rc = SQLFetch(Stmt(m_active));
   if (rc == SQL_NO_DATA) {
     m_eof = true;
@@ -202,27 +226,14 @@ void CRecordset::Fetch() {
 }
 
 void CRecordset::ReadRow() {
-  m_values.assign(m_columns, std::string());
-  m_nulls.assign(m_columns, false);
-  char buffer[1024];
-  for (SQLUSMALLINT col = 1; col <= static_cast<SQLUSMALLINT>(m_columns); ++col) {
-    std::string& out = m_values[col - 1];
-    for (;;) {
-      SQLLEN indicator = 0;
-      SQLRETURN rc = SQLGetData(Stmt(m_active), col, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-      if (rc == SQL_NO_DATA) break;  // the whole value has been read
-      CheckOdbc(rc, SQL_HANDLE_STMT, m_active, "SQLGetData");
-      if (indicator == SQL_NULL_DATA) {
-        m_nulls[col - 1] = true;
-        break;
-      }
-      // With info and a length beyond the buffer (or unknown), the value goes on in the next call.
-      bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                  (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer));
-      out.append(buffer, more ? sizeof buffer - 1 : std::strlen(buffer));
-      if (!more) break;
-    }
+  if (m_readBound) {
+    (m_cached ? m_cached->columns : m_directColumns).Read(m_active, &m_values, &m_nulls);
+    return;
   }
+  m_values.resize(m_columns);  // the strings keep their capacity from row to row
+  m_nulls.assign(m_columns, false);
+  for (SQLUSMALLINT col = 1; col <= static_cast<SQLUSMALLINT>(m_columns); ++col)
+    m_nulls[col - 1] = !ReadColumnText(m_active, col, &m_values[col - 1]);
 }
 
 void CRecordset::LoadBindings() {
@@ -236,7 +247,13 @@ void CRecordset::LoadBindings() {
         *static_cast<long*>(b.field) = isNull ? 0 : ReadLong(text);
         break;
       case Kind::kText:
-        *static_cast<std::string*>(b.field) = isNull ? std::string() : CutText(text);
+        // No more characters than bytes: short text needs no cutting (nor a copy made for it).
+        if (isNull)
+          static_cast<std::string*>(b.field)->clear();
+        else if (text.size() <= kMaxTextChars)
+          *static_cast<std::string*>(b.field) = text;
+        else
+          *static_cast<std::string*>(b.field) = CutText(text);
         break;
       case Kind::kDateTime: {
         CTime t;  // NULL and text that is no date-time both read as the 1970 value
@@ -274,11 +291,18 @@ void CRecordset::BindDouble(const char* column, double* field) {
 
 std::string CRecordset::GetDefaultSQL() const {
   std::string sql = "SELECT ";
+  sql.reserve(64 + m_table.size() + m_strFilter.size() + 24 * m_bindings.size());
   for (size_t i = 0; i < m_bindings.size(); ++i) {
     if (i) sql += ',';
-    sql += '[' + m_bindings[i].column + ']';
+    sql += '[';
+    sql += m_bindings[i].column;
+    sql += ']';
   }
-  sql += " FROM " + m_table;
-  if (!m_strFilter.empty()) sql += " WHERE " + m_strFilter;
+  sql += " FROM ";
+  sql += m_table;
+  if (!m_strFilter.empty()) {
+    sql += " WHERE ";
+    sql += m_strFilter;
+  }
   return sql;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/types.h"
+#include "platform/odbc/column_buffers.h"
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/db_exception.h"
 #include "platform/odbc/statement_cache.h"
@@ -74,10 +75,17 @@ class CRecordset {
   // false, with nothing open, when the query is to be sent directly (into *direct: the text to send).
   // Throws CDBException when the prepared query failed in a way a direct run would not mend.
   bool OpenPrepared(const std::string& written, std::string* direct);
+  // Makes sure the prepared statement in use has its result columns bound; false when rows are to be
+  // read column by column instead.
+  bool BindCachedColumns();
 
   void* m_hstmt = nullptr;           // SQLHSTMT, reused for queries sent directly
   void* m_active = nullptr;          // the handle the open result is read from
   CachedStatement* m_cached = nullptr;  // the connection's prepared statement in use, if any
+  bool m_readBound = false;          // rows come from bound columns (m_cached's or m_directColumns)
+  ColumnBuffers m_directColumns;     // bindings on m_hstmt, for the query open on it
+  bool m_directBound = false;        // m_directColumns are bound on m_hstmt now
+  bool m_directUnbindable = false;   // the driver refused bindings on m_hstmt
   std::vector<SqlParam> m_params;    // its parameter values, alive while it executes
   std::vector<BoundParam> m_bound;
   CDatabase* m_stmtOwner = nullptr;  // connection the handle belongs to

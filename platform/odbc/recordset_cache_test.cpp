@@ -91,6 +91,73 @@ TEST_P(RecordsetCache, AFailingQueryFailsOnEveryOpenAndRecoversWhenTheTableComes
   EXPECT_EQ(ReadAll(rs, "SELECT * FROM missing WHERE a = 1"), (Rows{{"x", "1"}}));
 }
 
+// A table-bound set over a column whose values outgrow any buffer a fetch could fill.
+class DocSet : public CRecordset {
+ public:
+  explicit DocSet(CDatabase* db) : CRecordset(db) {
+    SetTable("[dbo].[doc]");
+    BindLong("id", &m_id);
+    BindText("tag", &m_tag);
+    BindText("body", &m_body);
+  }
+  long m_id = 0;
+  std::string m_tag, m_body;
+};
+
+TEST_P(RecordsetCache, LongAndMultiByteValuesComeBackWholeOnEveryOpen) {
+  std::string body, cut;
+  for (int i = 0; i < 700; ++i) body += "\xC3\xA9";  // 1400 bytes: beyond a bound buffer
+  body += "x";
+  for (int i = 0; i < 255; ++i) cut += "\xC3\xA9";
+  std::string tag;
+  for (int i = 0; i < 10; ++i) tag += "\xF0\x9F\x98\x80";  // ten 4-byte letters in varchar(10)
+  m_conn.ExecuteSQL("CREATE TABLE doc (id integer, tag varchar(10), body varchar(4000))");
+  m_conn.ExecuteSQL("INSERT INTO doc VALUES (1, '" + tag + "', '" + body + "')");
+  m_conn.ExecuteSQL("INSERT INTO doc VALUES (2, NULL, NULL)");
+  m_conn.ExecuteSQL("INSERT INTO doc VALUES (3, '', 'short')");
+  m_conn.ExecuteSQL("INSERT INTO doc VALUES (4, 'x', '" + body + "')");
+  DocSet rs(&m_conn);
+  std::string value;
+  for (int round = 0; round < 3; ++round) {  // direct, then prepared with bound columns
+    SCOPED_TRACE(round);
+    rs.m_strFilter = "id = 1";
+    rs.Open();
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.m_id, 1);
+    EXPECT_EQ(rs.m_tag, tag);
+    EXPECT_EQ(rs.m_body, cut);  // bound text stops at 255 characters
+    rs.GetFieldValue(2, value);
+    EXPECT_EQ(value, body);     // the field itself comes back whole
+    rs.GetFieldValue(1, value);
+    EXPECT_EQ(value, tag);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    rs.Close();
+
+    rs.m_strFilter = "id >= 2 ORDER BY id";
+    rs.Open();
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.m_id, 2);
+    EXPECT_EQ(rs.m_tag, "");
+    EXPECT_EQ(rs.m_body, "");
+    EXPECT_FALSE(rs.GetFieldValueOrNull(2, value));
+    EXPECT_EQ(value, "");
+    rs.MoveNext();
+    EXPECT_EQ(rs.m_id, 3);
+    EXPECT_TRUE(rs.GetFieldValueOrNull(1, value));  // empty text is not NULL
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(rs.m_body, "short");
+    rs.MoveNext();  // later rows of a scan come through bindings too
+    EXPECT_EQ(rs.m_id, 4);
+    EXPECT_EQ(rs.m_body, cut);
+    rs.GetFieldValue(2, value);
+    EXPECT_EQ(value, body);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    rs.Close();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordsetCache, testing::ValuesIn(AllBackends()), BackendName);
 
 // psqlODBC only keeps a statement on the server when it prepares it there; a query run many times

@@ -7,11 +7,12 @@
 
 namespace {
 
+// ASCII tests, not the locale's: every record-set open passes through here.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdentChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#' ||
-         c == '$' || (static_cast<unsigned char>(c) >= 0x80);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '@' ||
+         c == '#' || c == '$' || (static_cast<unsigned char>(c) >= 0x80);
 }
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Index just past the quoted run that starts at pos; a doubled closing character stays inside.
@@ -32,6 +33,7 @@ size_t SkipQuoted(const std::string& s, size_t pos, char close) {
 
 // Index just past a comment starting at pos, or pos when none starts there.
 size_t SkipComment(const std::string& s, size_t pos) {
+  if (s[pos] != '-' && s[pos] != '/') return pos;
   if (s.compare(pos, 2, "--") == 0) {
     size_t eol = s.find('\n', pos);
     return eol == std::string::npos ? s.size() : eol + 1;

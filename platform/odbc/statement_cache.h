@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/odbc/column_buffers.h"
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/sql_params.h"
 
@@ -19,6 +20,8 @@ struct CachedStatement {
   unsigned long long lastUse = 0;
   bool inUse = false;      // a record set reads from hstmt
   bool stale = false;      // dropped by Clear while in use: freed on release
+  ColumnBuffers columns;   // the result columns bound on hstmt, once it has run
+  bool unbindable = false; // the driver refused the bindings: rows are read column by column
 };
 
 // Values bound to a prepared statement's markers; kept alive by the caller until the execute ends.
