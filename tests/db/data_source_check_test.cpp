@@ -11,14 +11,10 @@ namespace {
 class DataSourceCheck : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    m_env = {{"ZEMRA_REGISTRY", m_registry.File("registry.reg")}};
-    ProcessResult r = Zemra({"register", ZEMRA_TEST_EXPORT_LIB, ZEMRA_TEST_IMPORT_LIB});
+    ProcessResult r = m_host.Register({ZEMRA_TEST_EXPORT_LIB, ZEMRA_TEST_IMPORT_LIB});
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  ProcessResult Zemra(std::vector<std::string> args) {
-    args.insert(args.begin(), ZEMRA_TEST_HOST);
-    return RunProcess(args, m_env);
-  }
+  ProcessResult Zemra(std::vector<std::string> args) { return m_host.Run(std::move(args)); }
   // What both components answer for the data source, as "export import".
   std::string Check(const TestDb& db, const std::string& pwd) {
     std::string answers;
@@ -29,8 +25,7 @@ class DataSourceCheck : public testing::TestWithParam<Backend> {
     }
     return answers;
   }
-  TempDir m_registry;
-  std::map<std::string, std::string> m_env;
+  ZemraHost m_host{ZEMRA_TEST_HOST};
 };
 
 TEST_P(DataSourceCheck, TellsTheKindOfDatabase) {

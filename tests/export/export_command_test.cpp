@@ -13,23 +13,18 @@ namespace {
 class ExportCommand : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    m_env = {{"ZEMRA_REGISTRY", m_registry.File("registry.reg")}};
-    ProcessResult r = Zemra({"register", ZEMRA_TEST_EXPORT_LIB});
+    ProcessResult r = m_host.Register({ZEMRA_TEST_EXPORT_LIB});
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  ProcessResult Zemra(std::vector<std::string> args) {
-    args.insert(args.begin(), ZEMRA_TEST_HOST);
-    return RunProcess(args, m_env);
-  }
-  TempDir m_registry;
-  std::map<std::string, std::string> m_env;
+  ProcessResult Zemra(std::vector<std::string> args) { return m_host.Run(std::move(args)); }
+  ZemraHost m_host{ZEMRA_TEST_HOST};
 };
 
 TEST_P(ExportCommand, ExportsAndPrintsTheResult) {
   ExportDbs dbs = MakeExportDbs(GetParam(), true);
   // Passwords through the environment, the way the usage text recommends.
-  m_env["ZEMRA_SOURCE_PWD"] = dbs.product.pwd;
-  m_env["ZEMRA_DEST_PWD"] = dbs.exchange.pwd;
+  m_host.Env()["ZEMRA_SOURCE_PWD"] = dbs.product.pwd;
+  m_host.Env()["ZEMRA_DEST_PWD"] = dbs.exchange.pwd;
   ProcessResult r = Zemra({"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid, "--dest",
                            dbs.exchange.dsn, "--dest-user", dbs.exchange.uid, "--project", "1"});
   EXPECT_EQ(0, r.status) << r.err;
@@ -37,7 +32,7 @@ TEST_P(ExportCommand, ExportsAndPrintsTheResult) {
   EXPECT_EQ(7u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
 
   // A failing run: result 2 printed, exit code 1, nothing more written.
-  m_env.erase("ZEMRA_SOURCE_PWD");
+  m_host.Env().erase("ZEMRA_SOURCE_PWD");
   r = Zemra({"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid, "--source-password",
              dbs.product.pwd, "--dest", "zemra_no_such_dsn", "--project", "1"});
   EXPECT_EQ(1, r.status);

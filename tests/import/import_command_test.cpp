@@ -10,16 +10,11 @@ namespace {
 class ImportCommand : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    m_env = {{"ZEMRA_REGISTRY", m_registry.File("registry.reg")}};
-    ProcessResult r = Zemra({"register", ZEMRA_TEST_IMPORT_LIB});
+    ProcessResult r = m_host.Register({ZEMRA_TEST_IMPORT_LIB});
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  ProcessResult Zemra(std::vector<std::string> args) {
-    args.insert(args.begin(), ZEMRA_TEST_HOST);
-    return RunProcess(args, m_env);
-  }
-  TempDir m_registry;
-  std::map<std::string, std::string> m_env;
+  ProcessResult Zemra(std::vector<std::string> args) { return m_host.Run(std::move(args)); }
+  ZemraHost m_host{ZEMRA_TEST_HOST};
 };
 
 TEST_F(ImportCommand, RefusesIncompleteOrUnknownArguments) {
@@ -39,8 +34,8 @@ TEST_F(ImportCommand, RefusesIncompleteOrUnknownArguments) {
 TEST_P(ImportCommand, PrintsRetValNumberAndReports) {
   ImportDbs dbs = CreateImportDbs(GetParam());
   WriteSmallProject(dbs.exchange);
-  m_env["ZEMRA_SOURCE_PWD"] = dbs.exchange.pwd;
-  m_env["ZEMRA_DEST_PWD"] = dbs.product.pwd;
+  m_host.Env()["ZEMRA_SOURCE_PWD"] = dbs.exchange.pwd;
+  m_host.Env()["ZEMRA_DEST_PWD"] = dbs.product.pwd;
   const std::vector<std::string> args = {"import",          "--source",    dbs.exchange.dsn, "--source-user",
                                          dbs.exchange.uid,  "--dest",      dbs.product.dsn,  "--dest-user",
                                          dbs.product.uid,   "--project",   "1"};

@@ -71,3 +71,19 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+ZemraHost::ZemraHost(std::string program) : m_program(std::move(program)) {
+  m_env["ZEMRA_REGISTRY"] = m_dir.File("registry.reg");
+  m_env["ZEMRA_REGLOG"] = m_dir.File("reg.txt");
+}
+
+ProcessResult ZemraHost::Run(std::vector<std::string> args) const {
+  args.insert(args.begin(), m_program);
+  return RunProcess(args, m_env);
+}
+
+ProcessResult ZemraHost::Register(const std::vector<std::string>& libraries) const {
+  std::vector<std::string> args = {"register"};
+  args.insert(args.end(), libraries.begin(), libraries.end());
+  return Run(args);
+}

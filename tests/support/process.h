@@ -35,3 +35,22 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 // Writes exactly `bytes` into a file, replacing it.
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// The zemra program with a class registry of its own (ZEMRA_REGISTRY in a temporary folder), for the
+// tests of its commands: what it registers is seen by every later run.
+class ZemraHost {
+ public:
+  explicit ZemraHost(std::string program);
+  // Runs `zemra ARGS...` with the host's environment.
+  ProcessResult Run(std::vector<std::string> args) const;
+  // Registers libraries; the result tells whether that worked.
+  ProcessResult Register(const std::vector<std::string>& libraries) const;
+  // Extra environment of every run, ZEMRA_REGISTRY included.
+  std::map<std::string, std::string>& Env() { return m_env; }
+  const TempDir& Dir() const { return m_dir; }
+
+ private:
+  std::string m_program;
+  TempDir m_dir;
+  std::map<std::string, std::string> m_env;
+};
