@@ -1,5 +1,6 @@
 // Spooling one request body: chunks of at most kReadChunk bytes go to a fresh spool file, the file is
-// read back once into the body buffer, scanned, and deleted. A failure leaves the file for inspection.
+// mapped back as the body buffer, scanned, and deleted (the mapping outlives the name). A failure
+// leaves the file for inspection, unless the host scoped the spool file to the request.
 #include "upload/form_upload.h"
 
 #include <algorithm>
@@ -59,13 +60,21 @@ int FormUpload::Start(BodySource& request) {
     m_noUpload = false;
 
     SpoolFile spool;
+    const bool requestScoped = request.ServerVariable(kSpoolScopeVariable) == "request";
+    // Removes the spool file on every way out of this call once it is no longer needed.
+    struct SpoolGuard {
+      SpoolFile& spool;
+      bool remove;
+      ~SpoolGuard() {
+        if (remove) spool.Remove();
+      }
+    } guard{spool, requestScoped};
     if (!spool.Create(SpoolDirectory())) return 1;
     if (!CopyBody(request, total, &spool)) return 1;
-    std::unique_ptr<unsigned char[]> body;
-    size_t length = 0;
-    if (!spool.ReadAll(&body, &length)) return 1;
-    if (Parse(std::move(body), length, delimiter) != 0) return 1;
-    spool.Remove();
+    BodyBytes body;
+    if (!spool.Map(&body)) return 1;
+    if (Scan(std::move(body), delimiter) != 0) return 1;
+    guard.remove = true;
     return 0;
   } catch (const std::bad_alloc&) {
     return 1;
@@ -73,18 +82,22 @@ int FormUpload::Start(BodySource& request) {
 }
 
 int FormUpload::Parse(std::unique_ptr<unsigned char[]> body, size_t length, const std::string& delimiter) {
-  m_bodyBuffer = std::move(body);
-  m_bodyLength = length;
+  return Scan(BodyBytes::FromMemory(std::move(body), length), delimiter);
+}
+
+int FormUpload::Scan(BodyBytes body, const std::string& delimiter) {
+  m_body = std::move(body);
   m_noUpload = false;
-  const ScanResult result = ScanMultipart(m_bodyBuffer.get(), m_bodyLength, delimiter, &m_itemTable);
+  const ScanResult result = ScanMultipart(m_body.Data(), m_body.Size(), delimiter, &m_itemTable);
+  // The scan has read every page; the saves read only the parts they write, or none at all.
+  m_body.ReleasePages();
   return result == ScanResult::kComplete ? 0 : 1;
 }
 
 void FormUpload::End() {
   m_itemTable.clear();
   m_itemTable.shrink_to_fit();
-  m_bodyBuffer.reset();
-  m_bodyLength = 0;
+  m_body.Reset();
 }
 
 const UploadItem* FormUpload::FindItem(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "upload/body_bytes.h"
 #include "upload/body_source.h"
 #include "upload/upload_item.h"
 
@@ -14,9 +15,12 @@ class FormUpload {
  public:
   // Largest read asked of the request at once.
   static constexpr long kReadChunk = 100000;
+  // A host that owns the spool file's lifetime sets this server variable to "request": the spool file
+  // is then removed however Start ends. Without it a failed Start leaves the file for inspection.
+  static constexpr const char* kSpoolScopeVariable = "ZEMRA_SPOOL_SCOPE";
 
-  // The upload half of OnStartPage: spools, reads back and scans the body. Returns 0, or 1 when the
-  // request could not be spooled or memory ran out.
+  // The upload half of OnStartPage: spools the body, maps the spool file back and scans it. Returns 0,
+  // or 1 when the request could not be spooled or memory ran out.
   int Start(BodySource& request);
   // Holds `body` as the body buffer and scans it, as Start does after the read-back. Returns 0, or 1
   // when memory ran out (the items made before stay).
@@ -63,17 +67,18 @@ class FormUpload {
   // Returns the items in body order.
   const ItemTable& Items() const { return m_itemTable; }
   // Returns the body buffer (null before a body was read back) and its length.
-  const unsigned char* BodyBuffer() const { return m_bodyBuffer.get(); }
-  size_t BodyLength() const { return m_bodyLength; }
+  const unsigned char* BodyBuffer() const { return m_body.Data(); }
+  size_t BodyLength() const { return m_body.Size(); }
 
  private:
+  // Holds `body` as the body buffer and scans it; 0, or 1 when memory ran out.
+  int Scan(BodyBytes body, const std::string& delimiter);
   // Returns the item only when it is a file (FileName present).
   const UploadItem* FindFile(const std::string& name) const;
   // Returns the item only when it is a plain value.
   const UploadItem* FindPlain(const std::string& name) const;
 
   bool m_noUpload = true;
-  std::unique_ptr<unsigned char[]> m_bodyBuffer;
-  size_t m_bodyLength = 0;
+  BodyBytes m_body;
   ItemTable m_itemTable;
 };

@@ -61,20 +61,23 @@ long FormUpload::GetFileSize(const std::string& name) const {
 
 long FormUpload::SaveFileAs(const std::string& name, const std::string& path) const {
   const UploadItem* item = FindFile(name);
-  return item ? WriteItemContent(m_bodyBuffer.get(), *item, path) : 0;
+  return item ? WriteItemContent(m_body, *item, path, SaveMode::kOverwrite) : 0;
 }
 
 long FormUpload::SaveFileIn(const std::string& name, const std::string& folder) const {
   const UploadItem* item = FindFile(name);
   if (item == nullptr) return 0;
   const std::string target = TargetInFolder(folder, *item->FileName);
-  return target.empty() ? 0 : WriteItemContent(m_bodyBuffer.get(), *item, target);
+  return target.empty() ? 0 : WriteItemContent(m_body, *item, target, SaveMode::kOverwrite);
 }
 
 int FormUpload::CheckAndSaveFileAs(const std::string& name, const std::string& path) const {
   // The existence test comes before the lookup: an existing path gives 2 even without an item.
   if (TargetExists(path)) return 2;
-  return static_cast<int>(SaveFileAs(name, path));
+  const UploadItem* item = FindFile(name);
+  // Created only if the name is still free when the file is made: of two saves racing for one name,
+  // exactly one writes and the other reports 2.
+  return item ? static_cast<int>(WriteItemContent(m_body, *item, path, SaveMode::kCreateNew)) : 0;
 }
 
 int FormUpload::CheckAndSaveFileIn(const std::string& name, const std::string& folder) const {
@@ -83,5 +86,5 @@ int FormUpload::CheckAndSaveFileIn(const std::string& name, const std::string& f
   const std::string target = TargetInFolder(folder, *item->FileName);
   if (target.empty()) return 0;
   if (TargetExists(target)) return 2;
-  return static_cast<int>(WriteItemContent(m_bodyBuffer.get(), *item, target));
+  return static_cast<int>(WriteItemContent(m_body, *item, target, SaveMode::kCreateNew));
 }

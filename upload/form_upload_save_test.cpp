@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "upload/upload_test_support.h"
 
@@ -136,6 +142,58 @@ TEST_F(StartedUpload, SavesAnEmptyFileAndReportsFailedWrites) {
   if (stat("/dev/full", &info) == 0) {
     EXPECT_EQ(m_upload.SaveFileAs("f", "/dev/full"), 0);  // a full disk is not a success
   }
+}
+
+TEST_F(StartedUpload, OfSavesRacingForOneNameExactlyOneWins) {
+  // Many uploads of different content, all saved under one name at the same moment: one save reports
+  // 1 and the file holds its bytes whole; every other one reports 2.
+  constexpr int kSavers = 16;
+  std::vector<std::unique_ptr<FormUpload>> uploads;
+  for (int i = 0; i < kSavers; ++i) {
+    FakeRequest request("POST", "multipart/form-data; boundary=XYZ",
+                        FilePart("f", "same.bin", std::string(200000, static_cast<char>('a' + i))) + "--XYZ--\r\n");
+    uploads.push_back(std::make_unique<FormUpload>());
+    ASSERT_EQ(uploads.back()->Start(request), 0);
+  }
+  for (const bool inFolder : {true, false}) {
+    ::unlink(In("same.bin").c_str());
+    std::atomic<int> ready{0};
+    std::vector<int> results(kSavers, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSavers; ++i) {
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready < kSavers) std::this_thread::yield();
+        results[static_cast<size_t>(i)] = inFolder ? uploads[static_cast<size_t>(i)]->CheckAndSaveFileIn("f", m_folder.m_path)
+                                                   : uploads[static_cast<size_t>(i)]->CheckAndSaveFileAs("f", In("same.bin"));
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    int winners = 0;
+    for (int i = 0; i < kSavers; ++i) {
+      EXPECT_TRUE(results[static_cast<size_t>(i)] == 1 || results[static_cast<size_t>(i)] == 2) << results[static_cast<size_t>(i)];
+      if (results[static_cast<size_t>(i)] == 1) {
+        ++winners;
+        EXPECT_TRUE(ReadFileText(In("same.bin")) == std::string(200000, static_cast<char>('a' + i)));
+      }
+    }
+    EXPECT_EQ(winners, 1) << (inFolder ? "CheckAndSaveFileIn" : "CheckAndSaveFileAs");
+  }
+}
+
+TEST_F(StartedUpload, NeverWritesThroughALinkInTheTargetFolder) {
+  StartWith(TwoPartBody());
+  TempSpoolDir outside;
+  const std::string target = outside.m_path + "/victim.txt";
+  ASSERT_EQ(symlink(target.c_str(), In("x.txt").c_str()), 0);  // dangling: victim.txt does not exist
+  EXPECT_EQ(m_upload.CheckAndSaveFileIn("f", m_folder.m_path), 2);  // a link counts as an existing file
+  EXPECT_EQ(m_upload.CheckAndSaveFileAs("f", In("x.txt")), 2);
+  EXPECT_EQ(m_upload.SaveFileIn("f", m_folder.m_path), 0);  // the overwriting saves fail on it
+  EXPECT_EQ(m_upload.SaveFileAs("f", In("x.txt")), 0);
+  EXPECT_EQ(ReadFileText(target), "<missing>");
+  outside.Put("victim.txt", "keep");  // a link to an existing file is no different
+  EXPECT_EQ(m_upload.SaveFileAs("f", In("x.txt")), 0);
+  EXPECT_EQ(ReadFileText(target), "keep");
 }
 
 TEST(FormUploadQueries, GiveNotFoundAnswersWithoutAnUpload) {

@@ -125,6 +125,22 @@ TEST(FormUploadStart, AFailedReadLeavesTheChunksSoFar) {
   EXPECT_EQ(ReadFileText(spool.m_path + "/upload01.txt"), std::string(100000, 'b'));
 }
 
+TEST(FormUploadStart, ARequestScopedSpoolFileGoesWhateverEndsTheCall) {
+  // A read that fails at once (a client that sent its headers only), one part way, and a body that
+  // ends before its byte count: each failure leaves the spool folder as it was.
+  for (long failAt : {0L, 1L, -1L}) {
+    TempSpoolDir spool;
+    spool.Put("upload01.txt", "someone else's");
+    FakeRequest request("POST", kMultipart, std::string(250000, 'b'));
+    request.m_vars[FormUpload::kSpoolScopeVariable] = "request";
+    request.m_failAtRead = failAt;
+    if (failAt < 0) request.m_total += 1000;
+    FormUpload upload;
+    EXPECT_EQ(upload.Start(request), 1) << failAt;
+    EXPECT_EQ(spool.Entries(), std::set<std::string>{"upload01.txt"}) << failAt;
+  }
+}
+
 TEST(FormUploadStart, FailsWhenTheByteCountCannotBeHad) {
   TempSpoolDir spool;
   FakeRequest request("POST", kMultipart, TwoPartBody());

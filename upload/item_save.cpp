@@ -1,33 +1,62 @@
-// Saving an uploaded file. The bytes go from the body buffer to the file in one write loop, never
-// through a copy; a short write (a full disk) makes the save report 0 rather than a success.
+// Saving an uploaded file. From a mapped spool file the kernel copies the bytes file to file
+// (copy_file_range); otherwise they go from the body buffer in one write loop. A short write (a full
+// disk) makes the save report 0 rather than a success.
 #include "upload/item_save.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-long WriteItemContent(const unsigned char* body, const UploadItem& item, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return 0;
-  const unsigned char* data = body + item.ContentStart;
-  size_t left = item.ContentEnd >= item.ContentStart + 2 ? item.ContentEnd - item.ContentStart - 2 : 0;
-  bool complete = true;
+namespace {
+
+// Copies `left` bytes at `offset` of file `in` to `out`; false when the kernel cannot copy between
+// these two files (nothing is then written) or a copy failed part way (`*copied` says how far).
+bool CopyInKernel(int in, off_t offset, int out, size_t left, size_t* copied) {
+  *copied = 0;
+  loff_t from = offset;
+  while (left > 0) {
+    const ssize_t n = ::copy_file_range(in, &from, out, nullptr, left, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    left -= static_cast<size_t>(n);
+    *copied += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t left) {
   while (left > 0) {
     const ssize_t written = ::write(fd, data, left);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      complete = false;
-      break;
-    }
+    if (written <= 0) return false;
     data += written;
     left -= static_cast<size_t>(written);
   }
+  return true;
+}
+
+}  // namespace
+
+long WriteItemContent(const BodyBytes& body, const UploadItem& item, const std::string& path, SaveMode mode) {
+  const int flags = mode == SaveMode::kCreateNew ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
+                                                 : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return mode == SaveMode::kCreateNew && errno == EEXIST ? kSaveExists : kSaveFailed;
+  size_t left = item.ContentEnd >= item.ContentStart + 2 ? item.ContentEnd - item.ContentStart - 2 : 0;
+  size_t done = 0;
+  bool complete = left == 0;
+  if (!complete && body.FileDescriptor() >= 0)
+    complete = CopyInKernel(body.FileDescriptor(), static_cast<off_t>(item.ContentStart), fd, left, &done);
+  if (!complete) complete = WriteAll(fd, body.Data() + item.ContentStart + done, left - done);
   if (::close(fd) != 0) complete = false;
-  return complete ? 1 : 0;
+  return complete ? kSaved : kSaveFailed;
 }
 
 bool TargetExists(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return true;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   ::close(fd);

@@ -4,13 +4,26 @@
 
 #include <string>
 
+#include "upload/body_bytes.h"
 #include "upload/upload_item.h"
 
-// Writes the item's content (without the CR LF before the next delimiter) to `path`, creating or
-// truncating it; returns 1 when every byte was written and the file closed, else 0.
-long WriteItemContent(const unsigned char* body, const UploadItem& item, const std::string& path);
+// How a save treats what is already at its path. Neither follows a symbolic link at the path's last
+// component, so a link planted in the target folder never carries the bytes elsewhere.
+enum class SaveMode {
+  kOverwrite,  // create or truncate a file; a link there makes the save fail
+  kCreateNew,  // create the file only if nothing (no file, no link) has the name, in one step
+};
 
-// Returns true when `path` can be opened for reading (it is closed again at once).
+// The outcomes of WriteItemContent, valued as the saving methods report them.
+enum SaveResult : long { kSaveFailed = 0, kSaved = 1, kSaveExists = 2 };
+
+// Writes the item's content (without the CR LF before the next delimiter) to `path`. Returns kSaved
+// when every byte was written and the file closed, kSaveExists when kCreateNew found the name taken,
+// else kSaveFailed.
+long WriteItemContent(const BodyBytes& body, const UploadItem& item, const std::string& path, SaveMode mode);
+
+// Returns true when `path` can be opened for reading (it is closed again at once), or is a symbolic
+// link, dangling or not.
 bool TargetExists(const std::string& path);
 
 // Returns folder + "/" + the part of the file name after its last "/", or "" when that part cannot

@@ -1,5 +1,5 @@
 // The spool file. Creation uses O_EXCL|O_NOFOLLOW so an existing file or a planted link in a shared
-// folder is never opened; the file stays open read-write so the read-back needs no second open by name.
+// folder is never opened; the file stays open so that mapping it back needs no second open by name.
 #include "upload/spool_file.h"
 
 #include <fcntl.h>
@@ -56,22 +56,10 @@ bool SpoolFile::Write(const unsigned char* data, size_t length) {
   return true;
 }
 
-bool SpoolFile::ReadAll(std::unique_ptr<unsigned char[]>* buffer, size_t* length) {
+bool SpoolFile::Map(BodyBytes* body) {
   struct stat info {};
   if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_size < 0) return false;
-  const size_t size = static_cast<size_t>(info.st_size);
-  // Left uninitialised on purpose: the read fills every byte, and zeroing 100 MB first costs time.
-  std::unique_ptr<unsigned char[]> data(new unsigned char[size]);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(m_fd, data.get() + done, size - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  *buffer = std::move(data);
-  *length = size;
-  return true;
+  return body->MapFile(m_fd, static_cast<size_t>(info.st_size));
 }
 
 void SpoolFile::Close() {

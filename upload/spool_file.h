@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
+
+#include "upload/body_bytes.h"
 
 // Returns the spool folder: ZEMRA_SPOOL_DIR, else TMPDIR, else /tmp.
 std::string SpoolDirectory();
@@ -22,8 +23,8 @@ class SpoolFile {
   bool Create(const std::string& folder);
   // Appends `length` bytes; false when the file system did not take them all.
   bool Write(const unsigned char* data, size_t length);
-  // Reads the whole file into a new buffer of exactly its length; false when reading fails.
-  bool ReadAll(std::unique_ptr<unsigned char[]>* buffer, size_t* length);
+  // Maps the whole file as `body` (its length is the file's); false when that fails.
+  bool Map(BodyBytes* body);
   // Closes the file and leaves it where it is.
   void Close();
   // Closes the file and deletes it.
