@@ -1,7 +1,8 @@
-// zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]
+// zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES] [limit options]
 // The HTTP side is cpp-httplib from Debian (libcpp-httplib-dev): a maintained library that brings
-// the request parsing, a worker pool and time-outs, and whose content-reader handlers let a page
-// pull the body off the socket while it arrives instead of receiving it buffered whole.
+// the request parsing, and whose content-reader handlers let a page pull the body off the socket
+// while it arrives instead of receiving it buffered whole. Connections, workers and deadlines are
+// GuardedServer's (host/pages), with the limits of host/pages/page_settings.h.
 #include "host/serve_command.h"
 
 #include <pthread.h>
@@ -18,17 +19,14 @@
 
 #include <httplib.h>
 
+#include "host/pages/guarded_server.h"
 #include "host/pages/html.h"
 #include "host/pages/pages.h"
 #include "host/pages/request_body.h"
+#include "host/pages/spool_space.h"
 #include "platform/com/creation.h"
 
 namespace {
-
-// Workers serving requests at once; more connections wait in the queue until one is free.
-constexpr size_t kWorkers = 16;
-// The component's sizes and positions are 32-bit, so no body may be larger.
-constexpr uint64_t kLargestBody = 2147483647;
 
 struct ServeOptions {
   std::string host = "127.0.0.1";
@@ -49,27 +47,10 @@ bool ParseListen(const std::string& text, ServeOptions* o) {
   return o->port <= 65535;
 }
 
-// "1048576", "512K", "100M", "1G" (powers of 1024).
-bool ParseSize(const std::string& text, uint64_t* out) {
-  const size_t end = text.find_first_not_of("0123456789");
-  if (text.empty() || end == 0 || (end != std::string::npos && end + 1 != text.size())) return false;
-  uint64_t unit = 1;
-  if (end != std::string::npos) {
-    switch (text[end]) {
-      case 'K': case 'k': unit = uint64_t(1) << 10; break;
-      case 'M': case 'm': unit = uint64_t(1) << 20; break;
-      case 'G': case 'g': unit = uint64_t(1) << 30; break;
-      default: return false;
-    }
-  }
-  const std::string number = text.substr(0, end);
-  if (number.size() > 12) return false;
-  *out = std::stoull(number) * unit;
-  return true;
-}
-
+// The limits come from the environment first; options override them.
 bool ParseServe(const std::vector<std::string>& args, ServeOptions* o, std::string* error) {
   std::string uploadDir = ".";
+  if (!SetPageLimitsFromEnvironment(&o->pages, error)) return false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -80,11 +61,8 @@ bool ParseServe(const std::vector<std::string>& args, ServeOptions* o, std::stri
       }
     } else if (a == "--upload-dir" && hasValue) {
       uploadDir = args[++i];
-    } else if (a == "--max-body" && hasValue) {
-      if (!ParseSize(args[++i], &o->pages.maxBody) || o->pages.maxBody > kLargestBody) {
-        *error = "--max-body takes a size of at most 2147483647 bytes (K, M, G allowed), not " + args[i];
-        return false;
-      }
+    } else if (const PageLimit* limit = FindPageLimit(a); limit != nullptr && hasValue) {
+      if (!SetPageLimit(*limit, args[++i], &o->pages, error)) return false;
     } else {
       *error = "unknown or incomplete option " + a;
       return false;
@@ -107,11 +85,13 @@ const char* ReasonPhrase(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
+    case 431: return "Request Header Fields Too Large";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
     case 414: return "URI Too Long";
     case 415: return "Unsupported Media Type";
     case 416: return "Range Not Satisfiable";
+    case 507: return "Insufficient Storage";
     default: return status >= 500 ? "Server Error" : "Error";
   }
 }
@@ -120,7 +100,6 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
   // One request per connection: a page may leave a body unread (refused, not wanted), and the only
   // safe way on from there is to end the connection.
   server.set_keep_alive_max_count(1);
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   // The library's default adds SO_REUSEPORT, with which a second server would share a busy port
   // silently; a restart only needs SO_REUSEADDR.
   server.set_socket_options([](socket_t socket) {
@@ -141,7 +120,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
   });
   // A client that waits for 100 Continue learns of a refusal before it sends the body.
   server.set_expect_100_continue_handler([settings](const httplib::Request& request, httplib::Response& response) {
-    const int refusal = BodyRefusal(request, settings.maxBody);
+    const int refusal = BodyRefusal(request, settings.maxBody, SpoolFolder());
     if (refusal == 0) return 100;
     SetRefusal(response, refusal);
     return refusal;
@@ -171,7 +150,10 @@ int RunServe(const std::vector<std::string>& args) {
   std::string error;
   if (!ParseServe(args, &options, &error)) {
     std::cerr << "zemra serve: " << error << "\n"
-              << "usage: zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]\n";
+              << "usage: zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]";
+    for (const PageLimit& limit : kPageLimits)
+      if (std::string(limit.option) != "--max-body") std::cerr << " [" << limit.option << " N]";
+    std::cerr << "\n";
     return 2;
   }
   CLSID clsid;
@@ -189,7 +171,7 @@ int RunServe(const std::vector<std::string>& args) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a client that went away is a failed write, not the end of the server
 
-  httplib::Server server;
+  GuardedServer server(options.pages);
   Configure(server, options.pages);
   int port = options.port;
   if (port == 0) {

@@ -2,6 +2,7 @@
 #include "host/pages/request_body.h"
 
 #include "host/pages/html.h"
+#include "host/pages/spool_space.h"
 
 #include <strings.h>
 
@@ -27,7 +28,7 @@ uint64_t BodyLength(const httplib::Request& request) {
   return errno == ERANGE ? UINT64_MAX : static_cast<uint64_t>(n);
 }
 
-int BodyRefusal(const httplib::Request& request, uint64_t maxBody) {
+int BodyRefusal(const httplib::Request& request, uint64_t maxBody, const std::string& spoolFolder) {
   if (request.has_header("Transfer-Encoding") &&
       !EqualsNoCase(request.get_header_value("Transfer-Encoding"), "identity"))
     return 411;
@@ -35,16 +36,21 @@ int BodyRefusal(const httplib::Request& request, uint64_t maxBody) {
       !EqualsNoCase(request.get_header_value("Content-Encoding"), "identity"))
     return 415;
   if (BodyLength(request) > maxBody) return 413;
+  if (!HasRoomFor(spoolFolder, BodyLength(request))) return 507;
   return 0;
 }
 
-void SetRefusal(httplib::Response& response, int status) {
-  std::string text;
-  switch (status) {
-    case 411: text = "This page needs the length of the request body (Content-Length)."; break;
-    case 413: text = "The request body is larger than this server accepts."; break;
-    case 415: text = "This page takes request bodies only as they are, not compressed."; break;
-    default: text = "The request cannot be served.";
+void SetRefusal(httplib::Response& response, int status, const std::string& reason) {
+  std::string text = reason;
+  if (text.empty()) {
+    switch (status) {
+      case 408: text = "The request body did not arrive fast enough."; break;
+      case 411: text = "This page needs the length of the request body (Content-Length)."; break;
+      case 413: text = "The request body is larger than this server accepts."; break;
+      case 415: text = "This page takes request bodies only as they are, not compressed."; break;
+      case 507: text = "The server has no room for a request body of this size now."; break;
+      default: text = "The request cannot be served.";
+    }
   }
   response.status = status;
   response.set_content(HtmlPage("Request refused", "<h1>Request refused</h1>\n<p>" + HtmlEscape(text) + "</p>\n"),

@@ -8,12 +8,13 @@
 #include <httplib.h>
 
 // The refusal a request body earns before anything reads it: 411 without a length (chunked),
-// 413 above `maxBody` bytes, 415 for a compressed body (Content-Encoding other than identity);
-// 0 when the body may be read.
-int BodyRefusal(const httplib::Request& request, uint64_t maxBody);
+// 413 above `maxBody` bytes, 415 for a compressed body (Content-Encoding other than identity),
+// 507 when it would not fit the free space of `spoolFolder`; 0 when the body may be read.
+int BodyRefusal(const httplib::Request& request, uint64_t maxBody, const std::string& spoolFolder);
 
-// Makes `response` the refusal `status` (411, 413, 415) with a short page saying why.
-void SetRefusal(httplib::Response& response, int status);
+// Makes `response` the refusal `status` (408, 411, 413, 415, 507) with a short page saying why:
+// `reason`, or the usual reason of that status when it is empty.
+void SetRefusal(httplib::Response& response, int status, const std::string& reason = "");
 
 // The body's length from Content-Length; 0 when there is none.
 uint64_t BodyLength(const httplib::Request& request);

@@ -94,6 +94,6 @@ TEST(BodyRefusal, RefusesChunkedCompressedAndOversizedBodies) {
   for (const Case& c : cases) {
     httplib::Request r;
     for (const auto& [n, v] : c.headers) r.headers.emplace(n, v);
-    EXPECT_EQ(BodyRefusal(r, 100), c.refusal) << (c.headers.empty() ? "" : c.headers.begin()->second);
+    EXPECT_EQ(BodyRefusal(r, 100, "."), c.refusal) << (c.headers.empty() ? "" : c.headers.begin()->second);
   }
 }

@@ -1,16 +1,22 @@
 // /upload: GET shows a form of two text fields and three files; POST runs the page the way a page
 // script would: a FileUpload object of its own gets the live request in OnStartPage, the page reads
-// each of the form's items, saves every file into the upload folder and ends with OnEndPage.
+// each of the form's items, saves every file into the upload folder and ends with OnEndPage. The body
+// is refused before the page runs when it cannot fit the spool folder, and cut off when it brings too
+// many parts or arrives too slowly; the page has the component remove its spool file however it ends.
+#include <atomic>
 #include <iostream>
 #include <optional>
 #include <thread>
 
 #include "host/automation_client.h"
 #include "host/pages/body_channel.h"
+#include "host/pages/guarded_server.h"
 #include "host/pages/html.h"
 #include "host/pages/live_request.h"
 #include "host/pages/pages.h"
+#include "host/pages/part_counter.h"
 #include "host/pages/request_body.h"
+#include "host/pages/spool_space.h"
 #include "platform/com/utf.h"
 
 namespace {
@@ -24,13 +30,17 @@ constexpr size_t kChannelBytes = 256 * 1024;
 // A refused body up to this size is read and dropped, so that the client, still sending, gets the
 // refusal rather than a reset connection.
 constexpr uint64_t kDrainBytes = 1 << 20;
+// The server variable by which the upload component learns that this host owns the spool file's
+// lifetime: the file then goes when OnStartPage ends, however it ends.
+const char kSpoolScopeVariable[] = "ZEMRA_SPOOL_SCOPE";
 
 struct ShownItem {
   std::string name;
   std::optional<std::string> fileName;
   std::optional<std::string> contentType;
   std::optional<std::string> subType;
-  std::optional<std::string> value;
+  std::optional<std::string> value;  // at most the shown length, whole characters
+  bool valueCut = false;             // the value went on beyond what is shown
   long size = -1;
   long saved = -1;  // CheckAndSaveFileIn's result for a file, -1 for a plain value
 };
@@ -51,7 +61,31 @@ long NumberOf(const CComVariant& v) {
   return copy.lVal;
 }
 
+// Returns the text of a text result, cut after `maxChars` characters (only those are converted, so a
+// huge value costs no more than its result string); *cut tells whether anything was left out.
+std::optional<std::string> ShortTextOf(const CComVariant& v, size_t maxChars, bool* cut) {
+  *cut = false;
+  if (v.vt != VT_BSTR || v.bstrVal == nullptr) return std::nullopt;
+  size_t length = SysStringLen(v.bstrVal);
+  if (length > maxChars) {
+    length = maxChars;
+    // Never end between the two halves of a surrogate pair.
+    if ((v.bstrVal[length - 1] & 0xFC00) == 0xD800) --length;
+    *cut = true;
+  }
+  return NarrowUtf16(v.bstrVal, length);
+}
+
 std::string Cell(const std::optional<std::string>& text) { return "<td>" + (text ? HtmlEscape(*text) : "") + "</td>"; }
+
+// " text" and "plain" as the component gives them, shown as text/plain.
+std::optional<std::string> MediaType(const ShownItem& item) {
+  if (!item.contentType) return std::nullopt;
+  std::string type = *item.contentType;
+  type.erase(0, type.find_first_not_of(' '));
+  if (item.subType) type += "/" + *item.subType;
+  return type;
+}
 
 std::string SavedText(const ShownItem& item) {
   const std::string& name = *item.fileName;
@@ -59,7 +93,7 @@ std::string SavedText(const ShownItem& item) {
   switch (item.saved) {
     case 1: return "saved as " + target;
     case 2: return "<span class=\"failed\">not saved: " + target + " exists already</span>";
-    default: return "<span class=\"failed\">not saved</span>";
+    default: return "<span class=\"failed\">not saved: " + target + " cannot be written in the upload folder</span>";
   }
 }
 
@@ -77,23 +111,27 @@ std::string FormPage() {
   return HtmlPage("Upload files", body);
 }
 
-std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool complete) {
+std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool complete, const PageSettings& settings) {
   std::string body = "<h1>Upload received</h1>\n";
   if (!complete) body += "<p class=\"failed\">The request body could not be read completely.</p>\n";
-  body += "<p>The form held " + std::to_string(itemCount) + (itemCount == 1 ? " item" : " items") + ".</p>\n";
+  body += "<p>The form held " + std::to_string(itemCount) + (itemCount == 1 ? " item" : " items") + ".";
+  body += " Files are saved in <code>" + HtmlEscape(settings.uploadDir) + "</code>.</p>\n";
   if (!items.empty()) {
     body +=
-        "<table>\n<thead><tr><th>Field</th><th>File name</th><th>Content type</th><th>Subtype</th>"
+        "<table>\n<thead><tr><th>Field</th><th>File name</th><th>Content type</th>"
         "<th>Size</th><th>Value</th><th>Saved</th></tr></thead>\n<tbody>\n";
     for (const ShownItem& item : items) {
       const bool isFile = item.fileName.has_value();
       std::string value = item.value.value_or("");
       // The CR LF that ends a value belongs to the body's layout, not to what was typed.
-      if (value.size() >= 2 && value.compare(value.size() - 2, 2, "\r\n") == 0) value.resize(value.size() - 2);
-      body += "<tr>" + Cell(item.name) + Cell(item.fileName) + Cell(item.contentType) + Cell(item.subType) +
-              "<td class=\"size\">" + (isFile ? std::to_string(item.size) + " bytes" : "") + "</td>" +
-              "<td class=\"value\">" + (isFile ? "" : HtmlEscape(value)) + "</td>" +
-              "<td>" + (isFile ? SavedText(item) : "") + "</td></tr>\n";
+      if (!item.valueCut && value.size() >= 2 && value.compare(value.size() - 2, 2, "\r\n") == 0)
+        value.resize(value.size() - 2);
+      std::string shownValue = HtmlEscape(value);
+      if (item.valueCut) shownValue += "<span class=\"note\">… (cut)</span>";
+      body += std::string(isFile && item.saved != 1 ? "<tr class=\"failed\">" : "<tr>") + Cell(item.name) +
+              Cell(item.fileName) + Cell(MediaType(item)) + "<td class=\"size\">" +
+              (isFile ? std::to_string(item.size) + " bytes" : "") + "</td>" + "<td class=\"value\">" +
+              (isFile ? "" : shownValue) + "</td>" + "<td>" + (isFile ? SavedText(item) : "") + "</td></tr>\n";
     }
     body += "</tbody>\n</table>\n";
   }
@@ -139,7 +177,7 @@ PageOutput RunPage(IScriptingContext* context, const PageSettings& settings) {
     ShownItem item;
     item.name = field;
     item.fileName = TextOf(call("GetFileName", {name}));
-    item.value = TextOf(call("GetValue", {name}));
+    item.value = ShortTextOf(call("GetValue", {name}), static_cast<size_t>(settings.shownValueLength), &item.valueCut);
     if (!item.fileName && !item.value) continue;  // the form did not send this field
     item.contentType = TextOf(call("GetContentType", {name}));
     item.subType = TextOf(call("GetContentSubType", {name}));
@@ -150,7 +188,15 @@ PageOutput RunPage(IScriptingContext* context, const PageSettings& settings) {
   call("OnEndPage", {});
 
   const bool complete = started == S_OK;
-  return {complete ? 200 : 500, ResultPage(itemCount, items, complete)};
+  return {complete ? 200 : 500, ResultPage(itemCount, items, complete, settings)};
+}
+
+
+// Returns the context of the live request, with the spool file's lifetime left to this request.
+CComPtr<MemoryScriptingContext> PageContextFor(const httplib::Request& request, long totalBytes, BodyReader reader) {
+  auto context = MakeLiveContext(request, kScriptName, totalBytes, std::move(reader));
+  context->Request()->SetServerVariable(kSpoolScopeVariable, "request");
+  return context;
 }
 
 }  // namespace
@@ -162,7 +208,7 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
 
   // A POST without a body comes here: the page runs on an empty request.
   server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response) {
-    auto context = MakeLiveContext(request, kScriptName, 0, [](BYTE*, long) { return 0L; });
+    auto context = PageContextFor(request, 0, [](BYTE*, long) { return 0L; });
     PageOutput page = RunPage(context, settings);
     response.status = page.status;
     response.set_content(page.html, kHtml);
@@ -170,28 +216,43 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
 
   server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response,
                                       const httplib::ContentReader& reader) {
-    if (int refusal = BodyRefusal(request, settings.maxBody)) {
+    if (int refusal = BodyRefusal(request, settings.maxBody, SpoolFolder())) {
       if (refusal != 411 && BodyLength(request) <= kDrainBytes)
         reader([](const char*, size_t) { return true; });
       SetRefusal(response, refusal);
       return;
     }
+    ConnectionState* connection = CurrentConnection();
     BodyChannel channel(kChannelBytes);
+    std::atomic<bool> tooManyParts{false};
     std::thread pump([&] {
-      bool complete = reader([&](const char* data, size_t length) { return channel.Push(data, length); });
+      PartCounter parts(BoundaryOf(RawContentType(request)));
+      bool complete = reader([&](const char* data, size_t length) {
+        if (parts.Add(data, length) > settings.maxParts) {
+          tooManyParts = true;
+          return false;
+        }
+        return channel.Push(data, length);
+      });
       channel.Finish(complete);
     });
     PageOutput page;
     {
-      auto context = MakeLiveContext(request, kScriptName, static_cast<long>(BodyLength(request)),
-                                     [&channel](BYTE* buffer, long want) { return channel.Pop(buffer, want); });
+      auto context = PageContextFor(request, static_cast<long>(BodyLength(request)),
+                                    [&channel](BYTE* buffer, long want) { return channel.Pop(buffer, want); });
       page = RunPage(context, settings);
     }
     // A page that stopped reading early leaves the rest unread: the pump stops and the connection
     // closes after this response.
     channel.Close();
     pump.join();
-    response.status = page.status;
-    response.set_content(page.html, kHtml);
+    if (tooManyParts) {
+      SetRefusal(response, 413, "The form has more parts than this server accepts.");
+    } else if (connection != nullptr && connection->bodyTooSlow) {
+      SetRefusal(response, 408);
+    } else {
+      response.status = page.status;
+      response.set_content(page.html, kHtml);
+    }
   });
 }

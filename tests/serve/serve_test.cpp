@@ -172,16 +172,18 @@ TEST_F(Serve, CurlUploadIsSavedByteForByteAndShownEscaped) {
   EXPECT_TRUE(Contains(page, "Grüße aus Köln – 日本語"));
   EXPECT_TRUE(Contains(page, "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;more&quot;"));
   EXPECT_FALSE(Contains(page, "<script>"));
-  EXPECT_TRUE(Contains(page, "<td>file1</td><td>données.bin</td><td> application</td><td>octet-stream</td><td class=\"size\">" +
+  EXPECT_TRUE(Contains(page, "<td>file1</td><td>données.bin</td><td>application/octet-stream</td><td class=\"size\">" +
                                  std::to_string(binary.size()) + " bytes</td>"))
       << page;
-  EXPECT_TRUE(Contains(page, "<td>file2</td><td>crlf.txt</td><td> text</td><td>plain</td><td class=\"size\">" +
+  EXPECT_TRUE(Contains(page, "<td>file2</td><td>crlf.txt</td><td>text/plain</td><td class=\"size\">" +
                                  std::to_string(crlf.size()) + " bytes</td>"));
   EXPECT_TRUE(Contains(page, "<td>file3</td><td>empty.txt</td>"));
   EXPECT_TRUE(Contains(page, "saved as données.bin"));
+  EXPECT_TRUE(Contains(page, "Files are saved in <code>" + Uploads() + "</code>."));
 
   // The same names again: nothing is overwritten, and the page says so.
   ASSERT_EQ(Curl({"-F", "file2=@" + Scratch() + "/empty.txt;filename=crlf.txt"}, &page), 200);
+  EXPECT_TRUE(Contains(page, "<tr class=\"failed\"><td>file2</td>")) << page;
   EXPECT_TRUE(Contains(page, "not saved: crlf.txt exists already")) << page;
   EXPECT_EQ(ReadFile(Uploads() + "/crlf.txt"), crlf);
 }

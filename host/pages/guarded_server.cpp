@@ -1,0 +1,366 @@
+// The gate and the deadline stream. The gate peeks at each waiting connection's bytes without taking
+// them (the library reads the request itself later) and asks the kernel, through SO_RCVLOWAT, to wake
+// it only when more bytes than it has seen are there, so a trickling client costs one wake-up a byte
+// and no worker. Peeking needs one buffer for all connections, so a waiting connection costs no memory
+// of ours beyond its entry.
+#include "host/pages/guarded_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/pages/html.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+thread_local ConnectionState* t_connection = nullptr;
+
+// Milliseconds from now to `when`, at least 0 and at most a day (poll's argument is an int).
+int MillisecondsUntil(Clock::time_point when) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 86400000));
+}
+
+// Waits for `events` on `fd` until `deadline`; true when they came.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, MillisecondsUntil(deadline));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+const char* StatusText(int status) {
+  switch (status) {
+    case 408: return "Request Timeout";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Bad Request";
+  }
+}
+
+// Answers a connection that never reached a page and closes it. The answer is small enough for the
+// socket's buffer, so one send that does not wait is enough; unread bytes are dropped first, since
+// closing over them would reset the connection and could lose the answer.
+void Refuse(int fd, int status) {
+  const std::string title = std::to_string(status) + " " + StatusText(status);
+  const std::string text = status == 408 ? "The request's headers did not arrive in time."
+                                         : "The request's headers are larger than this server accepts.";
+  const std::string page = HtmlPage("Request refused", "<h1>" + HtmlEscape(title) + "</h1>\n<p>" + text + "</p>\n");
+  const std::string response = "HTTP/1.1 " + title + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                               std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+  ::send(fd, response.data(), response.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(fd, SHUT_WR);
+  char sink[4096];
+  for (int i = 0; i < 64 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+  }
+  ::close(fd);
+}
+
+// The address text and port of a socket address.
+void AddressOf(const sockaddr_storage& address, std::string& ip, int& port) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(address);
+    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    port = ntohs(a.sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
+    ::inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+    port = ntohs(a.sin6_port);
+  }
+  ip = text;
+}
+
+// The connection of one request as the library reads and writes it: buffered reads that end when the
+// body falls behind its deadline, writes that wait at most the send time-out.
+class DeadlineStream final : public httplib::Stream {
+ public:
+  DeadlineStream(int fd, const PageSettings& settings, ConnectionState* state)
+      : m_fd(fd), m_settings(settings), m_state(state), m_start(Clock::now()), m_lastRead(m_start) {}
+
+  bool is_readable() const override { return m_begin < m_end || const_cast<DeadlineStream*>(this)->WaitReadable(); }
+  bool is_writable() const override {
+    return WaitFor(m_fd, POLLOUT, Clock::now() + std::chrono::seconds(m_settings.sendTimeout));
+  }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (m_begin == m_end) {
+      if (!WaitReadable()) return -1;
+      // Large reads go straight to the caller; the library's byte-wise header reads use the buffer.
+      if (size >= sizeof m_buffer) return Receive(ptr, size);
+      const ssize_t n = Receive(m_buffer, sizeof m_buffer);
+      if (n <= 0) return n;
+      m_begin = 0;
+      m_end = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(size, m_end - m_begin);
+    std::memcpy(ptr, m_buffer + m_begin, n);
+    m_begin += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    for (;;) {
+      const ssize_t n = ::send(m_fd, ptr, size, MSG_NOSIGNAL);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) AddressOf(address, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) AddressOf(address, ip, port);
+  }
+  socket_t socket() const override { return m_fd; }
+
+ private:
+  // The moment by which more bytes must have come: after the body time-out, the request must have
+  // averaged the minimum rate; without a minimum, no read may wait longer than the body time-out.
+  Clock::time_point Deadline() const {
+    const auto grace = std::chrono::seconds(m_settings.bodyTimeout);
+    if (m_settings.bodyMinRate == 0) return m_lastRead + grace;
+    const auto earned = std::chrono::microseconds(m_received * 1000000 / m_settings.bodyMinRate);
+    return m_start + grace + earned;
+  }
+
+  bool WaitReadable() {
+    if (WaitFor(m_fd, POLLIN, Deadline())) return true;
+    m_state->bodyTooSlow = true;
+    return false;
+  }
+
+  ssize_t Receive(char* into, size_t size) {
+    ssize_t n = ::recv(m_fd, into, size, 0);
+    while (n < 0 && errno == EINTR) n = ::recv(m_fd, into, size, 0);
+    if (n > 0) {
+      m_received += static_cast<uint64_t>(n);
+      m_lastRead = Clock::now();
+    }
+    return n;
+  }
+
+  int m_fd;
+  const PageSettings& m_settings;
+  ConnectionState* m_state;
+  Clock::time_point m_start;
+  Clock::time_point m_lastRead;
+  uint64_t m_received = 0;
+  char m_buffer[4096];
+  size_t m_begin = 0;
+  size_t m_end = 0;
+};
+
+// Runs each task at once on the caller's thread: the library's accept loop only hands each new
+// connection to the gate, which returns at once.
+class InlineQueue final : public httplib::TaskQueue {
+ public:
+  explicit InlineQueue(std::function<void()> stop) : m_stop(std::move(stop)) {}
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override { m_stop(); }
+
+ private:
+  std::function<void()> m_stop;
+};
+
+}  // namespace
+
+ConnectionState* CurrentConnection() { return t_connection; }
+
+// The connections whose headers are still coming, watched by one thread.
+class GuardedServer::Gate {
+ public:
+  Gate(const PageSettings& settings, std::function<void(int)> ready)
+      : m_settings(settings), m_ready(std::move(ready)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+        m_buffer(settings.maxHeaderBytes + 1), m_thread([this] { Run(); }) {}
+
+  ~Gate() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stopping = true;
+    }
+    Wake();
+    m_thread.join();
+    for (int fd : m_incoming) ::close(fd);
+    ::close(m_wake);
+  }
+
+  void Add(int fd) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_incoming.push_back(fd);
+    }
+    Wake();
+  }
+
+ private:
+  struct Waiting {
+    int fd;
+    Clock::time_point deadline;
+    size_t seen = 0;                  // bytes peeked so far
+    Clock::time_point quietUntil{};  // not polled before this (a wake-up that brought nothing)
+  };
+  enum class Verdict { kWaiting, kComplete, kGone, kTooLarge };
+
+  void Wake() {
+    const uint64_t one = 1;
+    if (::write(m_wake, &one, sizeof one) < 0) {
+      // The counter is full only if the thread is already due to wake.
+    }
+  }
+
+  void Run() {
+    std::vector<Waiting> waiting;
+    std::vector<pollfd> polled;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping) break;
+        const auto deadline = Clock::now() + std::chrono::seconds(m_settings.headerTimeout);
+        for (int fd : m_incoming) waiting.push_back({fd, deadline});
+        m_incoming.clear();
+      }
+      const auto now = Clock::now();
+      Clock::time_point next = now + std::chrono::hours(24);
+      polled.assign(1, pollfd{m_wake, POLLIN, 0});
+      std::vector<size_t> polledIndex;
+      for (size_t i = 0; i < waiting.size(); ++i) {
+        next = std::min(next, waiting[i].deadline);
+        if (waiting[i].quietUntil > now) {
+          next = std::min(next, waiting[i].quietUntil);
+          continue;
+        }
+        polled.push_back(pollfd{waiting[i].fd, POLLIN, 0});
+        polledIndex.push_back(i);
+      }
+      if (::poll(polled.data(), polled.size(), MillisecondsUntil(next)) < 0 && errno != EINTR) break;
+      if (polled[0].revents != 0) {
+        uint64_t count = 0;
+        if (::read(m_wake, &count, sizeof count) < 0) {
+          // Nothing to take: another wake-up took it.
+        }
+      }
+      for (size_t k = 1; k < polled.size(); ++k) {
+        if (polled[k].revents == 0) continue;
+        Waiting& w = waiting[polledIndex[k - 1]];
+        switch (Inspect(w)) {
+          case Verdict::kWaiting: continue;
+          case Verdict::kComplete: m_ready(w.fd); break;
+          case Verdict::kGone: ::close(w.fd); break;
+          case Verdict::kTooLarge: Refuse(w.fd, 431); break;
+        }
+        w.fd = -1;
+      }
+      const auto after = Clock::now();
+      for (Waiting& w : waiting) {
+        if (w.fd >= 0 && w.deadline <= after) {
+          Refuse(w.fd, 408);
+          w.fd = -1;
+        }
+      }
+      waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.fd < 0; }),
+                    waiting.end());
+    }
+    for (const Waiting& w : waiting) ::close(w.fd);
+  }
+
+  // Looks at what the connection has sent so far, without taking it.
+  Verdict Inspect(Waiting& w) {
+    const ssize_t n = ::recv(w.fd, m_buffer.data(), m_buffer.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Verdict::kWaiting;
+    if (n <= 0) return Verdict::kGone;
+    const size_t length = static_cast<size_t>(n);
+    size_t lines = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (m_buffer[i] != '\n') continue;
+      // A line end right after another ends the header block (CR LF CR LF, or bare LFs).
+      const bool blank = (i >= 1 && m_buffer[i - 1] == '\n') || (i >= 2 && m_buffer[i - 1] == '\r' && m_buffer[i - 2] == '\n');
+      if (blank) return i + 1 > m_settings.maxHeaderBytes ? Verdict::kTooLarge : Verdict::kComplete;
+      // The request line is not a header line.
+      if (++lines > m_settings.maxHeaders + 1) return Verdict::kTooLarge;
+    }
+    if (length > m_settings.maxHeaderBytes) return Verdict::kTooLarge;
+    if (length == w.seen) {
+      // Woken without new bytes: the kernel does not honour the low-water mark, so look again later.
+      w.quietUntil = Clock::now() + std::chrono::milliseconds(50);
+      return Verdict::kWaiting;
+    }
+    w.seen = length;
+    const int lowWater = static_cast<int>(length + 1);
+    ::setsockopt(w.fd, SOL_SOCKET, SO_RCVLOWAT, &lowWater, sizeof lowWater);
+    return Verdict::kWaiting;
+  }
+
+  const PageSettings& m_settings;
+  std::function<void(int)> m_ready;
+  int m_wake;
+  std::mutex m_mutex;
+  std::vector<int> m_incoming;
+  bool m_stopping = false;
+  std::vector<char> m_buffer;
+  std::thread m_thread;  // last: it starts once everything else is in place
+};
+
+GuardedServer::GuardedServer(const PageSettings& settings) : m_settings(settings) {
+  new_task_queue = [this] {
+    Start();
+    return new InlineQueue([this] { Stop(); });
+  };
+}
+
+GuardedServer::~GuardedServer() { Stop(); }
+
+void GuardedServer::Start() {
+  Stop();
+  m_workers = std::make_unique<httplib::ThreadPool>(static_cast<size_t>(m_settings.workers));
+  m_gate = std::make_unique<Gate>(m_settings, [this](int fd) {
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
+    m_workers->enqueue([this, fd] { Serve(fd); });
+  });
+}
+
+void GuardedServer::Stop() {
+  m_gate.reset();  // first: it hands connections to the workers
+  if (m_workers) m_workers->shutdown();
+  m_workers.reset();
+}
+
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+  if (m_gate) {
+    m_gate->Add(sock);
+  } else {
+    ::close(sock);
+  }
+  return true;
+}
+
+void GuardedServer::Serve(socket_t sock) {
+  ConnectionState state;
+  DeadlineStream stream(sock, m_settings, &state);
+  t_connection = &state;
+  bool closed = false;
+  process_request(stream, true, closed, nullptr);
+  t_connection = nullptr;
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}

@@ -1,0 +1,24 @@
+// Counting the parts of a multipart body while it streams past, so that the page host can refuse a
+// body of too many parts before any page has to hold one item per part.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Returns the boundary parameter of a multipart Content-Type (by name, in any letter case, quoted or
+// not), or "" when it has none.
+std::string BoundaryOf(const std::string& contentType);
+
+// Counts the delimiter lines ("--" and the boundary, letters in either case) of a body fed in pieces.
+class PartCounter {
+ public:
+  explicit PartCounter(const std::string& boundary);
+  // Feeds the next bytes of the body; returns the parts seen so far (delimiters less the closing one).
+  uint64_t Add(const char* data, size_t length);
+
+ private:
+  std::string m_pattern;  // "--" + boundary, in lower case
+  std::string m_window;   // the unmatched tail of the bytes so far, then the new ones, in lower case
+  uint64_t m_delimiters = 0;
+};
