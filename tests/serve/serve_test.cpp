@@ -1,6 +1,7 @@
 // `zemra serve` through real HTTP clients: curl uploads saved byte for byte with the items shown
 // escaped, fifty uploads at once, refused bodies that never reach the spool folder, a spool failure
-// reported as one, and a clean stop on SIGINT and SIGTERM.
+// reported as one, and a clean stop on SIGINT and SIGTERM; and attacks on its limits: trickling
+// clients, oversized headers, aborted uploads, a full spool folder, too many parts, a huge value.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,8 +11,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <random>
@@ -67,6 +73,11 @@ class RawConnection {
     return out;
   }
   bool Connected() const { return m_connected; }
+  // Returns true while the server has neither answered nor closed the connection.
+  bool Unanswered() const {
+    pollfd p{m_fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+  }
 
  private:
   int m_fd;
@@ -83,6 +94,21 @@ bool SpoolFileGrowsTo(const std::string& folder, size_t bytes) {
   }
   return false;
 }
+
+// Waits at most 30 seconds for the server's log to show `count` answered requests of `line`.
+bool LogShows(const ServeProcess& server, const std::string& line, int count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string log = server.Log();
+    int seen = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++seen;
+    if (seen >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string StatusLine(const std::string& response) { return response.substr(0, response.find("\r\n")); }
 
 class Serve : public ::testing::Test {
  protected:
@@ -312,4 +338,136 @@ TEST_F(Serve, RefusesBadArgumentsAndABusyPort) {
     EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
     EXPECT_TRUE(Contains(r.err, c.errPart)) << r.err;
   }
+}
+
+TEST_F(Serve, TricklingClientsHoldNoWorkerAndAreClosed) {
+  // Sixteen clients at one byte a second against twelve workers: eight still sending their headers,
+  // eight their bodies. Others are served meanwhile, and each trickler is answered 408 and closed.
+  Start({"--workers", "12", "--header-timeout", "6", "--body-timeout", "6", "--body-min-rate", "1000"});
+  const std::string head = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: 100000\r\n";
+  std::vector<std::unique_ptr<RawConnection>> headerTricklers, bodyTricklers;
+  for (int i = 0; i < 8; ++i) {
+    headerTricklers.push_back(std::make_unique<RawConnection>(m_server->Port()));
+    ASSERT_TRUE(headerTricklers.back()->Send(head.substr(0, 20)));
+    bodyTricklers.push_back(std::make_unique<RawConnection>(m_server->Port()));
+    ASSERT_TRUE(bodyTricklers.back()->Send(head + "\r\n--XyZ\r\n"));
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    for (size_t at = 20; !stop; ++at) {
+      for (auto& c : headerTricklers) c->Send(head.substr(std::min(at, head.size() - 1), 1));
+      for (auto& c : bodyTricklers) c->Send("x");
+      for (int i = 0; i < 10 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  // Each body trickler's page runs (it has made its spool file), so it holds a worker.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (FolderEntries(Spool()).size() < bodyTricklers.size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(FolderEntries(Spool()).size(), bodyTricklers.size());
+  EXPECT_EQ(Curl({}), 200);
+  WriteFile(Scratch() + "/small.bin", RandomBytes(5000, 5));
+  std::string page;
+  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/small.bin"}, &page), 200);
+  EXPECT_TRUE(Contains(page, "saved as small.bin"));
+  for (auto* group : {&headerTricklers, &bodyTricklers})
+    for (auto& c : *group) EXPECT_TRUE(c->Unanswered());
+
+  for (auto& c : headerTricklers) EXPECT_EQ(StatusLine(c->ReceiveAll()), "HTTP/1.1 408 Request Timeout");
+  for (auto& c : bodyTricklers) EXPECT_EQ(StatusLine(c->ReceiveAll()), "HTTP/1.1 408 Request Timeout");
+  stop = true;
+  trickle.join();
+  EXPECT_TRUE(LogShows(*m_server, "POST /upload 408", 8)) << m_server->Log();
+  EXPECT_TRUE(FolderEntries(Spool()).empty());
+  EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"small.bin"});
+}
+
+TEST_F(Serve, RefusesHeadersBeyondTheirSizeAndCount) {
+  Start({"--max-headers", "20", "--max-header-bytes", "4096"});
+  auto request = [](int headers, size_t valueBytes) {
+    std::string r = "GET /upload HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 1; i < headers; ++i) r += "X-H" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
+    return r + "\r\n";
+  };
+  const struct {
+    std::string request;
+    std::string status;
+  } cases[] = {
+      {request(20, 10), "HTTP/1.1 200 OK"},
+      {request(21, 10), "HTTP/1.1 431 Request Header Fields Too Large"},
+      {request(3000, 1), "HTTP/1.1 431 Request Header Fields Too Large"},
+      {request(2, 5000), "HTTP/1.1 431 Request Header Fields Too Large"},
+      {request(2, 1 << 20), "HTTP/1.1 431 Request Header Fields Too Large"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(m_server->Port());
+    ASSERT_TRUE(connection.Connected());
+    connection.Send(c.request);  // the server may close before a huge request is all sent
+    EXPECT_EQ(StatusLine(connection.ReceiveAll()), c.status) << c.request.size();
+  }
+  EXPECT_EQ(Curl({}), 200);
+}
+
+TEST_F(Serve, AbortedUploadsLeaveNoSpoolFile) {
+  Start();
+  const std::string head = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: 1000000\r\n\r\n";
+  const std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"file1\"; filename=\"a.bin\"\r\n\r\n" +
+                           RandomBytes(300000, 11);
+  for (const std::string& sent : {head, head + body}) {
+    RawConnection connection(m_server->Port());
+    ASSERT_TRUE(connection.Send(sent));
+    if (sent.size() > head.size()) EXPECT_TRUE(SpoolFileGrowsTo(Spool(), 100000));
+  }  // each client goes away before its body is complete
+  EXPECT_TRUE(LogShows(*m_server, "POST /upload 500", 2)) << m_server->Log();
+  EXPECT_TRUE(FolderEntries(Spool()).empty());
+  EXPECT_TRUE(FolderEntries(Uploads()).empty());
+}
+
+TEST_F(Serve, ABodyThatCannotFitTheSpoolFolderGets507) {
+  if (geteuid() != 0 || mount("zemra-test", Spool().c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0) {
+    GTEST_SKIP() << "a small tmpfs for the spool folder needs root (mount: " << strerror(errno) << ")";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{Spool()};
+  Start();
+  WriteFile(Scratch() + "/big.bin", RandomBytes(2 << 20, 12));
+  WriteFile(Scratch() + "/small.bin", RandomBytes(100000, 13));
+  for (const char* expect : {"Expect: 100-continue", "Expect:"}) {
+    std::string page;
+    EXPECT_EQ(Curl({"-H", expect, "-F", "file1=@" + Scratch() + "/big.bin"}, &page), 507) << expect;
+    EXPECT_TRUE(Contains(page, "no room for a request body")) << page;
+  }
+  EXPECT_TRUE(FolderEntries(Spool()).empty());
+  EXPECT_TRUE(FolderEntries(Uploads()).empty());
+  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/small.bin"}), 200);
+  EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"small.bin"});
+}
+
+TEST_F(Serve, ABodyOfTooManyPartsIsCutOffWith413) {
+  Start({"--max-parts", "10"});
+  WriteFile(Scratch() + "/a.bin", "AAA");
+  std::vector<std::string> args = {"-F", "file1=@" + Scratch() + "/a.bin"};
+  for (int i = 0; i < 2000; ++i) args.insert(args.end(), {"--form-string", "extra" + std::to_string(i) + "="});
+  std::string page;
+  EXPECT_EQ(Curl(args, &page), 413);
+  EXPECT_TRUE(Contains(page, "more parts than this server accepts")) << page;
+  EXPECT_TRUE(FolderEntries(Spool()).empty());
+  EXPECT_TRUE(FolderEntries(Uploads()).empty());
+  args.resize(2 + 2 * 9);  // ten parts in all
+  EXPECT_EQ(Curl(args), 200);
+  EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(Serve, ShowsALongValueCutToTheShownLength) {
+  Start({"--shown-value", "50"});
+  std::string page;
+  ASSERT_EQ(Curl({"--form-string", "title=" + std::string(49, 'x') + "é" + std::string(100000, 'y')}, &page), 200);
+  EXPECT_TRUE(Contains(page, "<td class=\"value\">" + std::string(49, 'x') + "é<span class=\"note\">… (cut)</span>"))
+      << page.substr(0, 2000);
+  EXPECT_FALSE(Contains(page, "xy"));
+  EXPECT_FALSE(Contains(page, "éy"));
 }
