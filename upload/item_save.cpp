@@ -51,6 +51,8 @@ long WriteItemContent(const BodyBytes& body, const UploadItem& item, const std::
     complete = CopyInKernel(body.FileDescriptor(), static_cast<off_t>(item.ContentStart), fd, left, &done);
   if (!complete) complete = WriteAll(fd, body.Data() + item.ContentStart + done, left - done);
   if (::close(fd) != 0) complete = false;
+  // A file this save created and could not fill (a full disk) is not left behind half written.
+  if (!complete && mode == SaveMode::kCreateNew) ::unlink(path.c_str());
   return complete ? kSaved : kSaveFailed;
 }
 

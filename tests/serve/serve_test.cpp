@@ -425,14 +425,28 @@ TEST_F(Serve, AbortedUploadsLeaveNoSpoolFile) {
   EXPECT_TRUE(FolderEntries(Uploads()).empty());
 }
 
-TEST_F(Serve, ABodyThatCannotFitTheSpoolFolderGets507) {
-  if (geteuid() != 0 || mount("zemra-test", Spool().c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0) {
-    GTEST_SKIP() << "a small tmpfs for the spool folder needs root (mount: " << strerror(errno) << ")";
+// A tmpfs of `size` mounted on `folder` while it lives; Mounted() is false without the right to mount.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& folder, const std::string& size) : m_folder(folder) {
+    m_mounted = geteuid() == 0 && mount("zemra-test", folder.c_str(), "tmpfs", 0, ("size=" + size + ",mode=0700").c_str()) == 0;
+    if (!m_mounted) m_error = strerror(errno);
   }
-  struct Unmount {
-    std::string path;
-    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-  } unmount{Spool()};
+  ~SmallDisk() {
+    if (m_mounted) umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return m_mounted; }
+  const std::string& Error() const { return m_error; }
+
+ private:
+  std::string m_folder;
+  bool m_mounted = false;
+  std::string m_error;
+};
+
+TEST_F(Serve, ABodyThatCannotFitTheSpoolFolderGets507) {
+  SmallDisk spool(Spool(), "1m");
+  if (!spool.Mounted()) GTEST_SKIP() << "a small tmpfs for the spool folder needs root (mount: " << spool.Error() << ")";
   Start();
   WriteFile(Scratch() + "/big.bin", RandomBytes(2 << 20, 12));
   WriteFile(Scratch() + "/small.bin", RandomBytes(100000, 13));
@@ -445,6 +459,19 @@ TEST_F(Serve, ABodyThatCannotFitTheSpoolFolderGets507) {
   EXPECT_TRUE(FolderEntries(Uploads()).empty());
   EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/small.bin"}), 200);
   EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"small.bin"});
+}
+
+TEST_F(Serve, AFileThatDoesNotFitTheUploadFolderIsNotLeftHalfSaved) {
+  SmallDisk uploads(Uploads(), "1m");
+  if (!uploads.Mounted()) GTEST_SKIP() << "a small tmpfs for the upload folder needs root (mount: " << uploads.Error() << ")";
+  Start();
+  WriteFile(Scratch() + "/big.bin", RandomBytes(2 << 20, 14));
+  std::string page;
+  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/big.bin"}, &page), 200);
+  EXPECT_TRUE(Contains(page, "<tr class=\"failed\"><td>file1</td>")) << page;
+  EXPECT_TRUE(Contains(page, "not saved: big.bin cannot be written in the upload folder")) << page;
+  EXPECT_TRUE(FolderEntries(Uploads()).empty());
+  EXPECT_TRUE(FolderEntries(Spool()).empty());
 }
 
 TEST_F(Serve, ABodyOfTooManyPartsIsCutOffWith413) {
