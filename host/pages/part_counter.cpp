@@ -28,7 +28,8 @@ std::string BoundaryOf(const std::string& contentType) {
     const size_t end = contentType.find_first_of("; \t", value);
     return contentType.substr(value, end == std::string::npos ? std::string::npos : end - value);
   }
-  return std::string();
+  const size_t equals = contentType.find('=');
+  return equals == std::string::npos ? contentType : contentType.substr(equals + 1);
 }
 
 PartCounter::PartCounter(const std::string& boundary) : m_pattern("--" + boundary) {

@@ -7,7 +7,8 @@
 #include <string>
 
 // Returns the boundary parameter of a multipart Content-Type (by name, in any letter case, quoted or
-// not), or "" when it has none.
+// not); without one, what the upload component then takes as the boundary (everything after the
+// first "=", or the whole text), so that the count bounds whatever the component's scan would make.
 std::string BoundaryOf(const std::string& contentType);
 
 // Counts the delimiter lines ("--" and the boundary, letters in either case) of a body fed in pieces.

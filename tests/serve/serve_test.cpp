@@ -343,7 +343,7 @@ TEST_F(Serve, RefusesBadArgumentsAndABusyPort) {
 TEST_F(Serve, TricklingClientsHoldNoWorkerAndAreClosed) {
   // Sixteen clients at one byte a second against twelve workers: eight still sending their headers,
   // eight their bodies. Others are served meanwhile, and each trickler is answered 408 and closed.
-  Start({"--workers", "12", "--header-timeout", "6", "--body-timeout", "6", "--body-min-rate", "1000"});
+  Start({"--workers", "12", "--header-timeout", "10", "--body-timeout", "10", "--body-min-rate", "1000"});
   const std::string head = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                            "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: 100000\r\n";
   std::vector<std::unique_ptr<RawConnection>> headerTricklers, bodyTricklers;
