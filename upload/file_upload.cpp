@@ -59,7 +59,15 @@ STDMETHODIMP CFileUpload::GetCharSet(BSTR Name, BSTR* CharSet) {
   return Query(m_upload, &FormUpload::GetCharSet, Name, CharSet);
 }
 STDMETHODIMP CFileUpload::GetValue(BSTR Name, BSTR* Value) {
-  return Query(m_upload, &FormUpload::GetValue, Name, Value);
+  if (Value == nullptr) return E_POINTER;
+  *Value = nullptr;
+  try {
+    // Straight from the stored value: a large field is not copied once more on its way out.
+    if (const char* text = m_upload.ValueText(ToNarrow(Name))) *Value = ToWideResult(text);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return S_FALSE;
+  }
 }
 STDMETHODIMP CFileUpload::GetFilePath(BSTR Name, BSTR* FilePath) {
   return Query(m_upload, &FormUpload::GetFilePath, Name, FilePath);

@@ -43,6 +43,9 @@ class FormUpload {
   std::optional<std::string> GetCharSet(const std::string& name) const;
   // Returns a plain value's text up to its first zero byte.
   std::optional<std::string> GetValue(const std::string& name) const;
+  // As GetValue, without a copy: the stored value (zero-terminated; read it up to its first zero
+  // byte), or null for the none answer. Valid until End.
+  const char* ValueText(const std::string& name) const;
   // Returns the file name's extension, or the whole name when it has no ".".
   std::optional<std::string> GetFileType(const std::string& name) const;
   // Returns none for every argument.

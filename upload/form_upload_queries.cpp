@@ -44,6 +44,11 @@ std::optional<std::string> FormUpload::GetValue(const std::string& name) const {
   return item->Value->substr(0, item->Value->find('\0'));
 }
 
+const char* FormUpload::ValueText(const std::string& name) const {
+  const UploadItem* item = FindPlain(name);
+  return item == nullptr || !item->Value ? nullptr : item->Value->c_str();
+}
+
 std::optional<std::string> FormUpload::GetFileType(const std::string& name) const {
   const UploadItem* item = FindFile(name);
   if (item == nullptr || item->FileName->empty()) return std::nullopt;

@@ -7,6 +7,7 @@ whole, and prints one line per figure: scenario, body MiB, seconds, and the peak
 resident pages), RssAnon (heap and stacks) and RssFile (mapped file pages, the spool file's among
 them, which belong to the page cache and are given back after the scan), plus VmHWM.
 
+Scenarios: "one" large file, "many" files at once, and "field", one large text field.
 Usage: serve_memory.py ZEMRA UPLOAD_LIB [--smoke]
 --smoke uploads 32 MiB and 4 x 2 MiB, and fails when the single upload's heap grew by half its size.
 """
@@ -54,7 +55,7 @@ def write_random(path, size):
             left -= len(block)
 
 
-def scenario(zemra, env, work, name, source, size, clients, smoke_limit_mib=None):
+def scenario(zemra, env, work, name, source, size, clients, smoke_limit_mib=None, field=False):
     uploads = os.path.join(work, name + "-uploads")
     os.mkdir(uploads)
     server = subprocess.Popen([zemra, "serve", "--listen", "127.0.0.1:0", "--upload-dir", uploads,
@@ -67,9 +68,9 @@ def scenario(zemra, env, work, name, source, size, clients, smoke_limit_mib=None
     sampler = Sampler(server.pid)
     sampler.start()
     started = time.monotonic()
-    curls = [subprocess.Popen(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-F",
-                               f"file1=@{source};filename=copy{i}.bin", url], stdout=subprocess.PIPE, text=True)
-             for i in range(clients)]
+    form = [f"title=<{source}"] if field else [f"file1=@{source};filename=copy{i}.bin" for i in range(clients)]
+    curls = [subprocess.Popen(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-F", f, url],
+                              stdout=subprocess.PIPE, text=True) for f in form]
     codes = [c.communicate()[0] for c in curls]
     seconds = time.monotonic() - started
     time.sleep(0.05)
@@ -80,7 +81,7 @@ def scenario(zemra, env, work, name, source, size, clients, smoke_limit_mib=None
     server.wait(timeout=60)
     saved = [os.path.getsize(os.path.join(uploads, f"copy{i}.bin")) for i in range(clients)
              if os.path.exists(os.path.join(uploads, f"copy{i}.bin"))]
-    ok = codes == ["200"] * clients and saved == [size] * clients
+    ok = codes == ["200"] * clients and saved == ([] if field else [size] * clients)
     if not ok:
         print(f"error {name}: answers {codes}, saved sizes {saved}", file=sys.stderr)
     for f in os.listdir(uploads):
@@ -112,6 +113,11 @@ def main():
                       big / MIB / 2 if smoke else None)
         os.unlink(os.path.join(work, "big.bin"))
         ok = scenario(zemra, env, work, "many", os.path.join(work, "small.bin"), small, clients) and ok
+        # One text field as large as a file: the page shows its start only.
+        text = os.path.join(work, "field.txt")
+        with open(text, "wb") as f:
+            f.write(b"a" * (small if smoke else 100 * MIB))
+        ok = scenario(zemra, env, work, "field", text, os.path.getsize(text), 1, field=True) and ok
         ok = ok and not os.listdir(env["ZEMRA_SPOOL_DIR"])
     return 0 if ok else 1
 
