@@ -223,9 +223,8 @@ class GuardedServer::Gate {
 
   void Wake() {
     const uint64_t one = 1;
-    if (::write(m_wake, &one, sizeof one) < 0) {
-      // The counter is full only if the thread is already due to wake.
-    }
+    // Fails only when the counter is full, and then the thread is due to wake anyway.
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
   }
 
   void Run() {
@@ -255,9 +254,7 @@ class GuardedServer::Gate {
       if (::poll(polled.data(), polled.size(), MillisecondsUntil(next)) < 0 && errno != EINTR) break;
       if (polled[0].revents != 0) {
         uint64_t count = 0;
-        if (::read(m_wake, &count, sizeof count) < 0) {
-          // Nothing to take: another wake-up took it.
-        }
+        [[maybe_unused]] const ssize_t taken = ::read(m_wake, &count, sizeof count);  // resets the counter
       }
       for (size_t k = 1; k < polled.size(); ++k) {
         if (polled[k].revents == 0) continue;
