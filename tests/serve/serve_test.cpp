@@ -445,10 +445,12 @@ class SmallDisk {
 };
 
 TEST_F(Serve, ABodyThatCannotFitTheSpoolFolderGets507) {
-  SmallDisk spool(Spool(), "1m");
+  SmallDisk spool(Spool(), "512k");
   if (!spool.Mounted()) GTEST_SKIP() << "a small tmpfs for the spool folder needs root (mount: " << spool.Error() << ")";
   Start();
-  WriteFile(Scratch() + "/big.bin", RandomBytes(2 << 20, 12));
+  // Larger than the folder, small enough that the server reads and drops it rather than resetting
+  // a client that sends it without waiting.
+  WriteFile(Scratch() + "/big.bin", RandomBytes(800000, 12));
   WriteFile(Scratch() + "/small.bin", RandomBytes(100000, 13));
   for (const char* expect : {"Expect: 100-continue", "Expect:"}) {
     std::string page;
