@@ -227,14 +227,15 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
     std::atomic<bool> tooManyParts{false};
     std::thread pump([&] {
       PartCounter parts(BoundaryOf(RawContentType(request)));
+      const bool drain = BodyLength(request) <= kDrainBytes;
       bool complete = reader([&](const char* data, size_t length) {
-        if (parts.Add(data, length) > settings.maxParts) {
+        if (!tooManyParts && parts.Add(data, length) > settings.maxParts) {
           tooManyParts = true;
-          return false;
+          channel.Finish(false);  // the page stops here; a small rest is read and dropped
         }
-        return channel.Push(data, length);
+        return tooManyParts ? drain : channel.Push(data, length);
       });
-      channel.Finish(complete);
+      if (!tooManyParts) channel.Finish(complete);
     });
     PageOutput page;
     {

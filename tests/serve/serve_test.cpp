@@ -418,7 +418,9 @@ TEST_F(Serve, AbortedUploadsLeaveNoSpoolFile) {
   for (const std::string& sent : {head, head + body}) {
     RawConnection connection(m_server->Port());
     ASSERT_TRUE(connection.Send(sent));
-    if (sent.size() > head.size()) EXPECT_TRUE(SpoolFileGrowsTo(Spool(), 100000));
+    if (sent.size() > head.size()) {
+      EXPECT_TRUE(SpoolFileGrowsTo(Spool(), 100000));
+    }
   }  // each client goes away before its body is complete
   EXPECT_TRUE(LogShows(*m_server, "POST /upload 500", 2)) << m_server->Log();
   EXPECT_TRUE(FolderEntries(Spool()).empty());
