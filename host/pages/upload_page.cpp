@@ -67,7 +67,9 @@ std::optional<std::string> ShortTextOf(const CComVariant& v, size_t maxChars, bo
   *cut = false;
   if (v.vt != VT_BSTR || v.bstrVal == nullptr) return std::nullopt;
   size_t length = SysStringLen(v.bstrVal);
-  if (length > maxChars) {
+  // The CR LF that ends a value is not counted: it is not shown.
+  const bool endsInLine = length >= 2 && v.bstrVal[length - 2] == '\r' && v.bstrVal[length - 1] == '\n';
+  if (length - (endsInLine ? 2 : 0) > maxChars) {
     length = maxChars;
     // Never end between the two halves of a surrogate pair.
     if ((v.bstrVal[length - 1] & 0xFC00) == 0xD800) --length;
@@ -190,7 +192,6 @@ PageOutput RunPage(IScriptingContext* context, const PageSettings& settings) {
   const bool complete = started == S_OK;
   return {complete ? 200 : 500, ResultPage(itemCount, items, complete, settings)};
 }
-
 
 // Returns the context of the live request, with the spool file's lifetime left to this request.
 CComPtr<MemoryScriptingContext> PageContextFor(const httplib::Request& request, long totalBytes, BodyReader reader) {

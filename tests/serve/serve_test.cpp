@@ -501,4 +501,7 @@ TEST_F(Serve, ShowsALongValueCutToTheShownLength) {
       << page.substr(0, 2000);
   EXPECT_FALSE(Contains(page, "xy"));
   EXPECT_FALSE(Contains(page, "éy"));
+  // Fifty characters are shown whole.
+  ASSERT_EQ(Curl({"--form-string", "title=" + std::string(48, 'x') + "éz"}, &page), 200);
+  EXPECT_TRUE(Contains(page, "<td class=\"value\">" + std::string(48, 'x') + "éz</td>")) << page.substr(0, 2000);
 }
