@@ -216,7 +216,8 @@ class GuardedServer::Gate {
   struct Waiting {
     int fd;
     Clock::time_point deadline;
-    size_t seen = 0;                  // bytes peeked so far
+    size_t seen = 0;                  // bytes peeked and searched so far
+    size_t lines = 0;                 // line ends among them
     Clock::time_point quietUntil{};  // not polled before this (a wake-up that brought nothing)
   };
   enum class Verdict { kWaiting, kComplete, kGone, kTooLarge };
@@ -251,7 +252,11 @@ class GuardedServer::Gate {
         polled.push_back(pollfd{waiting[i].fd, POLLIN, 0});
         polledIndex.push_back(i);
       }
-      if (::poll(polled.data(), polled.size(), MillisecondsUntil(next)) < 0 && errno != EINTR) break;
+      if (::poll(polled.data(), polled.size(), MillisecondsUntil(next)) < 0) {
+        // Out of kernel memory or interrupted: try again shortly, the deadlines still hold.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
       if (polled[0].revents != 0) {
         uint64_t count = 0;
         [[maybe_unused]] const ssize_t taken = ::read(m_wake, &count, sizeof count);  // resets the counter
@@ -286,14 +291,14 @@ class GuardedServer::Gate {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Verdict::kWaiting;
     if (n <= 0) return Verdict::kGone;
     const size_t length = static_cast<size_t>(n);
-    size_t lines = 0;
-    for (size_t i = 0; i < length; ++i) {
+    // Only the new bytes are searched, so a client sending a byte at a time costs no more in all.
+    for (size_t i = w.seen; i < length; ++i) {
       if (m_buffer[i] != '\n') continue;
       // A line end right after another ends the header block (CR LF CR LF, or bare LFs).
       const bool blank = (i >= 1 && m_buffer[i - 1] == '\n') || (i >= 2 && m_buffer[i - 1] == '\r' && m_buffer[i - 2] == '\n');
       if (blank) return i + 1 > m_settings.maxHeaderBytes ? Verdict::kTooLarge : Verdict::kComplete;
       // The request line is not a header line.
-      if (++lines > m_settings.maxHeaders + 1) return Verdict::kTooLarge;
+      if (++w.lines > m_settings.maxHeaders + 1) return Verdict::kTooLarge;
     }
     if (length > m_settings.maxHeaderBytes) return Verdict::kTooLarge;
     if (length == w.seen) {
