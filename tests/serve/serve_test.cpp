@@ -505,3 +505,32 @@ TEST_F(Serve, ShowsALongValueCutToTheShownLength) {
   ASSERT_EQ(Curl({"--form-string", "title=" + std::string(48, 'x') + "éz"}, &page), 200);
   EXPECT_TRUE(Contains(page, "<td class=\"value\">" + std::string(48, 'x') + "éz</td>")) << page.substr(0, 2000);
 }
+
+TEST_F(Serve, OfUploadsRacingForOneFileNameExactlyOneIsSaved) {
+  Start();
+  constexpr int kClients = 12;
+  std::vector<std::string> contents;
+  std::vector<Child> clients;
+  for (int i = 0; i < kClients; ++i) {
+    contents.push_back(RandomBytes(400000, 200 + i));
+    const std::string stem = Scratch() + "/racer" + std::to_string(i);
+    WriteFile(stem + ".bin", contents.back());
+    clients.emplace_back(std::vector<std::string>{ZEMRA_TEST_CURL, "-s", "--max-time", "120", "-o", stem + ".html",
+                                                  "-F", "file1=@" + stem + ".bin;filename=same.bin", m_server->Url("/upload")},
+                         Environment{}, stem + ".out", stem + ".err");
+  }
+  int winner = -1;
+  for (int i = 0; i < kClients; ++i) {
+    ASSERT_EQ(clients[static_cast<size_t>(i)].Wait(150), 0) << i;
+    const std::string page = ReadFile(Scratch() + "/racer" + std::to_string(i) + ".html");
+    if (Contains(page, "saved as same.bin")) {
+      EXPECT_EQ(winner, -1) << "told twice: " << winner << " and " << i;
+      winner = i;
+    } else {
+      EXPECT_TRUE(Contains(page, "not saved: same.bin exists already")) << page;
+    }
+  }
+  ASSERT_GE(winner, 0);
+  EXPECT_TRUE(ReadFile(Uploads() + "/same.bin") == contents[static_cast<size_t>(winner)]);
+  EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"same.bin"});
+}
