@@ -57,7 +57,7 @@ bool SetPageLimitsFromEnvironment(PageSettings* settings, std::string* error) {
     const char* text = std::getenv(limit.environment);
     if (text == nullptr || *text == '\0') continue;
     if (!SetPageLimit(limit, text, settings, error)) {
-      *error = std::string(limit.environment) + ": " + error->substr(error->find(' ') + 1);
+      *error = std::string(limit.environment) + " " + error->substr(error->find(' ') + 1);
       return false;
     }
   }

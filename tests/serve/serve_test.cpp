@@ -328,6 +328,8 @@ TEST_F(Serve, RefusesBadArgumentsAndABusyPort) {
       {{"--upload-dir", m_dir.File("missing")}, 2, "is not a folder"},
       {{"--max-body", "3G"}, 2, "--max-body takes a size"},
       {{"--max-body", "12X"}, 2, "--max-body takes a size"},
+      {{"--header-timeout", "0"}, 2, "--header-timeout takes seconds from 1 to 3600, not 0"},
+      {{"--max-parts", "1K"}, 2, "--max-parts takes a number from 1 to 10000000, not 1K"},
       {{"--frobnicate"}, 2, "unknown or incomplete option --frobnicate"},
       {{"--listen", "127.0.0.1:" + std::to_string(m_server->Port())}, 1, "cannot listen on 127.0.0.1:"},
   };
@@ -338,6 +340,11 @@ TEST_F(Serve, RefusesBadArgumentsAndABusyPort) {
     EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
     EXPECT_TRUE(Contains(r.err, c.errPart)) << r.err;
   }
+  Environment badLimit = m_env;
+  badLimit["ZEMRA_SERVE_WORKERS"] = "0";
+  RunResult r = ::Run({ZEMRA_TEST_HOST, "serve", "--upload-dir", Uploads()}, badLimit, Scratch(), 20);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(Contains(r.err, "ZEMRA_SERVE_WORKERS takes a number from 1 to 4096, not 0")) << r.err;
 }
 
 TEST_F(Serve, TricklingClientsHoldNoWorkerAndAreClosed) {
@@ -384,7 +391,9 @@ TEST_F(Serve, TricklingClientsHoldNoWorkerAndAreClosed) {
 }
 
 TEST_F(Serve, RefusesHeadersBeyondTheirSizeAndCount) {
-  Start({"--max-headers", "20", "--max-header-bytes", "4096"});
+  m_env["ZEMRA_SERVE_MAX_HEADERS"] = "20";  // the variable, and the option over another variable
+  m_env["ZEMRA_SERVE_MAX_HEADER_BYTES"] = "1M";
+  Start({"--max-header-bytes", "4096"});
   auto request = [](int headers, size_t valueBytes) {
     std::string r = "GET /upload HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     for (int i = 1; i < headers; ++i) r += "X-H" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
