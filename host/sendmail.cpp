@@ -65,8 +65,8 @@ int RunSendMail(const std::vector<std::string>& args) {
   }
   if (status.vt == VT_I4 && status.lVal == 1) return 0;
   std::fprintf(stderr,
-               "zemra sendmail: mail not sent (MailStatus 0): refused before sending (a line break in an address, "
-               "the gateway, the subject, the sender name or the path), the gateway unreachable, or a reply "
-               "other than the one expected\n");
+               "zemra sendmail: mail not sent (MailStatus 0): refused before sending (an address holding a blank, "
+               "an angle bracket or a control character, or a line break in the gateway, the subject, the sender "
+               "name or the path), the gateway unreachable, or a reply other than the one expected\n");
   return 1;
 }

@@ -1,10 +1,17 @@
-// The mail sender's two settings, read from the environment on every call so that a change
-// takes effect for the next mail.
+// The mail sender's settings, read from the environment on every call so that a change takes
+// effect for the next mail, and its fixed limits on what a server may send back.
 #pragma once
+
+#include <cstddef>
+
+// Most bytes and lines one reply of the server may hold; past them the reply counts as a network
+// failure, so a server cannot make the caller's memory grow without bound.
+constexpr std::size_t kMaxReplyBytes = 64 * 1024;
+constexpr std::size_t kMaxReplyLines = 1000;
 
 // Returns ZEMRA_SMTP_PORT when it holds a port number 1..65535, else 25.
 int SmtpPort();
 
-// Returns ZEMRA_SMTP_TIMEOUT in seconds when it holds a whole number >= 0, else 60. 0 means
-// that connecting, sending and receiving wait as long as they take.
+// Returns ZEMRA_SMTP_TIMEOUT in seconds when it holds a whole number >= 0, else 60: the bound of
+// the connect, of each send and of each whole reply. 0 means that they wait as long as they take.
 int SmtpTimeoutSeconds();

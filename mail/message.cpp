@@ -1,5 +1,6 @@
-// Composition of the message text. Inputs are inserted as they are, with no encoding or
-// folding; the layouts are fixed byte for byte because receiving scripts rely on them.
+// Composition of the message text. Inputs are inserted as they are, with no folding (the sender
+// name escaped inside its quotes); the layouts are fixed byte for byte because receiving scripts
+// rely on them.
 #include "mail/message.h"
 
 #include <filesystem>
@@ -19,11 +20,24 @@ void AddLine(std::string& text, const std::string& line) {
   text += kLineEnd;
 }
 
+// Returns text with each double quote and backslash escaped, as it must be between the quotes of
+// a quoted-string: an unescaped quote would end the display name and let the rest of it add
+// mailboxes to the From header.
+std::string QuotedStringContent(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // The three address and subject lines, in the order both layouts share.
 void AddSubjectFromTo(std::string& text, const std::string& subject, const std::string& fromName,
                       const std::string& fromAddress, const std::string& recipientAddress) {
   AddLine(text, "Subject:" + subject);
-  AddLine(text, "From: \"" + fromName + "\"<" + fromAddress + ">");
+  AddLine(text, "From: \"" + QuotedStringContent(fromName) + "\"<" + fromAddress + ">");
   AddLine(text, "To: " + recipientAddress);
 }
 

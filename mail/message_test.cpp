@@ -54,6 +54,27 @@ TEST_F(MessageTest, EmptyInputsStillGiveEveryLine) {
             "Subject:\r\nFrom: \"\"<>\r\nTo: \r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
+// A quote in the sender name cannot close the display name and add mailboxes of its own; every
+// other byte of the name stays as it was.
+TEST_F(MessageTest, SenderNameIsEscapedInsideItsQuotes) {
+  const struct {
+    const char* name;
+    const char* from;
+  } cases[] = {
+      {"Ann", "From: \"Ann\"<ann@example.org>\r\n"},
+      {"Ann\" <eve@evil.example>, \"x", "From: \"Ann\\\" <eve@evil.example>, \\\"x\"<ann@example.org>\r\n"},
+      {"back\\slash\\", "From: \"back\\\\slash\\\\\"<ann@example.org>\r\n"},
+      {"O'Neil (team) <x>; y", "From: \"O'Neil (team) <x>; y\"<ann@example.org>\r\n"},
+  };
+  for (const auto& one : cases) {
+    for (const std::string& attachment : {std::string(), m_dir + "/none.txt"}) {
+      const std::string text = ComposeMessage("S", one.name, "ann@example.org", "bob@example.org", "", "", "",
+                                              attachment);
+      EXPECT_NE(text.find(one.from), std::string::npos) << one.name << "\n" << text;
+    }
+  }
+}
+
 TEST_F(MessageTest, AttachmentLayoutIsExact) {
   const std::string path = WriteFile("notes.txt", "a\nb\n");
   const std::string text = ComposeMessage("Plan", "Ann", "ann@example.org", "bob@example.org",

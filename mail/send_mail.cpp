@@ -16,11 +16,21 @@ namespace {
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
+// An address goes between "<" and ">" of MAIL FROM and RCPT TO: an angle bracket, a blank or a
+// control character in it would end the path early and add ESMTP parameters of the caller's own.
+bool IsUnsafeAddress(const std::string& address) {
+  for (const char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == ' ' || c == '<' || c == '>') return true;
+  }
+  return false;
+}
+
 // A CR or LF in any text that lands in a command or a header line would let the caller add
 // commands or headers of its own.
-bool RefusesLineBreaks(const MailRequest& request) {
-  for (const std::string* text : {&request.gateWay, &request.fromAddress, &request.recipientAddress,
-                                  &request.subject, &request.fromName, &request.attachment}) {
+bool RefusesRequest(const MailRequest& request) {
+  if (IsUnsafeAddress(request.fromAddress) || IsUnsafeAddress(request.recipientAddress)) return true;
+  for (const std::string* text : {&request.gateWay, &request.subject, &request.fromName, &request.attachment}) {
     if (HasLineBreak(*text)) return true;
   }
   return false;
@@ -39,14 +49,14 @@ class Dialogue {
 
   void Run() {
     m_outcome.failedStep = MailStep::kConnect;
-    if (!m_connection.Connect(m_request.gateWay, SmtpPort(), SmtpTimeoutSeconds())) {
+    if (!m_connection.Connect(m_request.gateWay, SmtpPort(), m_timeout)) {
       m_outcome.lastReply = m_connection.LastErrorText();
       return;
     }
     // A refused or missing greeting does not end the dialogue: some servers greet oddly and
     // still take the mail.
     m_outcome.failedStep = MailStep::kGreeting;
-    m_outcome.lastReply = ReceiveReply(m_connection);
+    m_outcome.lastReply = ReceiveReply(m_connection, m_timeout);
     if (!Command(MailStep::kHelo, "HELO " + m_request.gateWay, {"250"}) ||
         !Command(MailStep::kRset, "RSET", {"250"}) ||
         !Command(MailStep::kMailFrom, "MAIL FROM: <" + m_request.fromAddress + ">", {"250"}) ||
@@ -58,12 +68,12 @@ class Dialogue {
     const std::string message = ToDataText(ComposeMessage(
         m_request.subject, m_request.fromName, m_request.fromAddress, m_request.recipientAddress,
         m_request.mailText, m_request.signature, m_request.copyWrite, m_request.attachment));
-    if (!SendLine(m_connection, message) || !SendLine(m_connection, ".")) {
+    if (!SendLine(m_connection, message, m_timeout) || !SendLine(m_connection, ".", m_timeout)) {
       m_outcome.lastReply = m_connection.LastErrorText();
       return;
     }
     m_outcome.failedStep = MailStep::kFinalReply;
-    m_outcome.lastReply = ReceiveReply(m_connection);
+    m_outcome.lastReply = ReceiveReply(m_connection, m_timeout);
     if (ReplyCode(m_outcome.lastReply) == "250") {
       m_outcome.mailStatus = 1;
       m_outcome.failedStep = MailStep::kNone;
@@ -74,16 +84,17 @@ class Dialogue {
   // Returns true when the command went out and its reply carries an accepted code.
   bool Command(MailStep step, const std::string& line, std::initializer_list<std::string_view> accepted) {
     m_outcome.failedStep = step;
-    if (!SendLine(m_connection, line)) {
+    if (!SendLine(m_connection, line, m_timeout)) {
       m_outcome.lastReply = m_connection.LastErrorText();
       return false;
     }
-    m_outcome.lastReply = ReceiveReply(m_connection);
+    m_outcome.lastReply = ReceiveReply(m_connection, m_timeout);
     return IsOneOf(ReplyCode(m_outcome.lastReply), accepted);
   }
 
   const MailRequest& m_request;
   MailOutcome& m_outcome;
+  const int m_timeout = SmtpTimeoutSeconds();
   TcpConnection m_connection;
 };
 
@@ -92,7 +103,7 @@ class Dialogue {
 MailOutcome SendMail(const MailRequest& request) {
   MailOutcome outcome{0, MailStep::kRefused, std::string()};
   try {
-    if (RefusesLineBreaks(request)) return outcome;
+    if (RefusesRequest(request)) return outcome;
     Dialogue(request, outcome).Run();
   } catch (...) {
     // Only memory can run out here; the mail counts as not sent.
@@ -105,7 +116,7 @@ MailOutcome SendMail(const MailRequest& request) {
 const char* MailStepName(MailStep step) {
   switch (step) {
     case MailStep::kNone: return "none";
-    case MailStep::kRefused: return "check for line breaks in the header texts";
+    case MailStep::kRefused: return "check of the addresses and header texts";
     case MailStep::kConnect: return "connect to gateway";
     case MailStep::kGreeting: return "greeting";
     case MailStep::kHelo: return "HELO";

@@ -13,7 +13,7 @@ struct MailRequest {
 // Where a call stopped: the step that was under way when it failed, kNone when the mail went.
 enum class MailStep {
   kNone,
-  kRefused,  // a CR or LF in an address, the gateway, the subject, the sender name or the path
+  kRefused,  // an unsafe address, or a CR or LF in the gateway, the subject, the sender name or the path
   kConnect,
   kGreeting,
   kHelo,

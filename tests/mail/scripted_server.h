@@ -14,6 +14,8 @@ struct ServerStep {
     kReadData,  // read up to and including the CR LF "." CR LF that ends the message data
     kPause,     // let the client run ahead (text holds milliseconds) so two sends arrive apart
     kClose,     // close the connection at once
+    kTrickle,   // send text one byte every 200 ms, until it is all out or the client has gone
+    kFlood,     // send text over and over until the client stops reading (16 MiB at most)
   };
   Kind kind;
   std::string text;

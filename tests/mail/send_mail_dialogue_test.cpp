@@ -186,6 +186,51 @@ TEST_F(SendMailDialogueTest, SilentServerIsEndedByTheTimeOut) {
   EXPECT_EQ(server.Received(), "HELO 127.0.0.1\r\n");
 }
 
+// Hostile replies: a trickle that never completes a reply, continuation lines without end, a
+// line without end. Each fails the step as a network error instead of holding or growing the
+// call; nothing more is sent after the failed reply.
+TEST_F(SendMailDialogueTest, HostileRepliesFailAsNetworkErrors) {
+  setenv("ZEMRA_SMTP_TIMEOUT", "1", 1);
+  const struct {
+    const char* name;
+    ServerStep helloReply;
+    const char* lastReply;
+  } cases[] = {
+      // Each byte comes well within the time-out; the whole reply never does.
+      {"byte by byte", {ServerStep::kTrickle, "250-" + std::string(40, 'x') + "\r\n250 done\r\n"},
+       "110 Network error occured"},
+      {"endless short continuation lines", {ServerStep::kFlood, "250-x\r\n"}, "90 Network error occured"},
+      {"endless long continuation lines", {ServerStep::kFlood, "250-" + std::string(500, 'y') + "\r\n"},
+       "90 Network error occured"},
+      {"endless line", {ServerStep::kFlood, std::string(4096, 'z')}, "90 Network error occured"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    ScriptedServer server({{ServerStep::kSend, "220 ready\r\n"}, {ServerStep::kReadLine, ""}, one.helloReply});
+    const MailOutcome outcome = SendTo(server, SampleRequest());
+    EXPECT_EQ(outcome.mailStatus, 0);
+    EXPECT_EQ(outcome.failedStep, MailStep::kHelo);
+    EXPECT_EQ(outcome.lastReply, one.lastReply);
+    EXPECT_EQ(server.Received(), Commands("127.0.0.1", 1));
+  }
+}
+
+// A reply just inside both limits is still read whole and accepted.
+TEST_F(SendMailDialogueTest, LongRepliesWithinTheLimitsAreAccepted) {
+  std::string manyLines;
+  for (int i = 0; i < 999; ++i) manyLines += "250-line\r\n";
+  manyLines += "250 last\r\n";
+  std::string bigLines;
+  while (bigLines.size() < 60 * 1024) bigLines += "250-" + std::string(1000, 'b') + "\r\n";
+  bigLines += "250 last\r\n";
+  for (const std::string& reply : {manyLines, bigLines}) {
+    std::vector<std::string> replies = kAccepting;
+    replies[0] = reply;
+    ScriptedServer server(DialogueScript("220 ready\r\n", replies));
+    EXPECT_EQ(SendTo(server, SampleRequest()).mailStatus, 1);
+  }
+}
+
 TEST_F(SendMailDialogueTest, UnresolvableGatewayFailsAtConnect) {
   setenv("ZEMRA_SMTP_PORT", "25", 1);
   const MailOutcome outcome = SendMail(SampleRequest("no-such-gateway.invalid"));
@@ -208,6 +253,16 @@ TEST_F(SendMailDialogueTest, LineBreaksInHeaderTextsAreRefusedBeforeConnecting) 
       const MailOutcome outcome = SendTo(server, request);
       EXPECT_EQ(outcome.mailStatus, 0);
       EXPECT_EQ(outcome.failedStep, MailStep::kRefused);
+    }
+  }
+  // Anything that would end the path between "<" and ">" early and add parameters of its own.
+  for (std::string MailRequest::*field : {&MailRequest::fromAddress, &MailRequest::recipientAddress}) {
+    for (const char* injected : {"> AUTH=<admin@corp>", ">", "<", " SIZE=1", "\tx", "\x01", "\x7f"}) {
+      MailRequest request = SampleRequest();
+      request.*field += injected;
+      const MailOutcome outcome = SendTo(server, request);
+      EXPECT_EQ(outcome.mailStatus, 0) << injected;
+      EXPECT_EQ(outcome.failedStep, MailStep::kRefused) << injected;
     }
   }
   const MailRequest good = SampleRequest();
