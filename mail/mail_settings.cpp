@@ -29,3 +29,13 @@ int SmtpTimeoutSeconds() {
   // Capped so the value still fits the socket option's seconds field everywhere.
   return static_cast<int>(ReadNumber("ZEMRA_SMTP_TIMEOUT", 0, 86400 * 365, kDefaultTimeoutSeconds));
 }
+
+std::string SmtpHeloName() {
+  const char* text = std::getenv("ZEMRA_SMTP_HELO");
+  if (text == nullptr) return std::string();
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte <= 0x20 || byte == 0x7F) return std::string();
+  }
+  return text;
+}

@@ -1,5 +1,6 @@
 // The SMTP dialogue of one mail. The connection is a local RAII object, so every way out of
-// the dialogue (failure, success, exception) shuts it down and closes it; no QUIT is sent.
+// the dialogue (failure, success, exception) shuts it down and closes it; a dialogue that is still
+// in step with the server ends with QUIT.
 #include "mail/send_mail.h"
 
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include "mail/data_text.h"
 #include "mail/mail_settings.h"
 #include "mail/message.h"
+#include "mail/message_stamp.h"
 #include "mail/smtp_channel.h"
 #include "mail/smtp_reply.h"
 #include "platform/net/tcp_connection.h"
@@ -56,45 +58,72 @@ class Dialogue {
     // A refused or missing greeting does not end the dialogue: some servers greet oddly and
     // still take the mail.
     m_outcome.failedStep = MailStep::kGreeting;
-    m_outcome.lastReply = ReceiveReply(m_connection, m_timeout);
-    if (!Command(MailStep::kHelo, "HELO " + m_request.gateWay, {"250"}) ||
-        !Command(MailStep::kRset, "RSET", {"250"}) ||
+    m_healthy = ReceiveReply(m_connection, m_timeout, m_outcome.lastReply);
+    Converse();
+    // A server that is still listening is told that the client is done; its answer changes nothing.
+    if (m_healthy && SendLine(m_connection, "QUIT", m_timeout)) {
+      std::string ignored;
+      ReceiveReply(m_connection, QuitReplySeconds(), ignored);
+    }
+  }
+
+ private:
+  void Converse() {
+    if (!Command(MailStep::kHelo, "HELO " + HeloName(), {"250"}) || !Command(MailStep::kRset, "RSET", {"250"}) ||
         !Command(MailStep::kMailFrom, "MAIL FROM: <" + m_request.fromAddress + ">", {"250"}) ||
         !Command(MailStep::kRcptTo, "RCPT TO: <" + m_request.recipientAddress + ">", {"250", "251"}) ||
-        !Command(MailStep::kData, "DATA ", {"354"})) {
+        !Command(MailStep::kData, "DATA", {"354"})) {
       return;
     }
     m_outcome.failedStep = MailStep::kMessage;
     const std::string message = ToDataText(ComposeMessage(
         m_request.subject, m_request.fromName, m_request.fromAddress, m_request.recipientAddress,
-        m_request.mailText, m_request.signature, m_request.copyWrite, m_request.attachment));
+        m_request.mailText, m_request.signature, m_request.copyWrite, m_request.attachment, NewMessageStamp()));
     if (!SendLine(m_connection, message, m_timeout) || !SendLine(m_connection, ".", m_timeout)) {
       m_outcome.lastReply = m_connection.LastErrorText();
+      m_healthy = false;
       return;
     }
     m_outcome.failedStep = MailStep::kFinalReply;
-    m_outcome.lastReply = ReceiveReply(m_connection, m_timeout);
+    m_healthy = ReceiveReply(m_connection, m_timeout, m_outcome.lastReply);
     if (ReplyCode(m_outcome.lastReply) == "250") {
       m_outcome.mailStatus = 1;
       m_outcome.failedStep = MailStep::kNone;
     }
   }
 
- private:
   // Returns true when the command went out and its reply carries an accepted code.
   bool Command(MailStep step, const std::string& line, std::initializer_list<std::string_view> accepted) {
     m_outcome.failedStep = step;
     if (!SendLine(m_connection, line, m_timeout)) {
       m_outcome.lastReply = m_connection.LastErrorText();
+      m_healthy = false;
       return false;
     }
-    m_outcome.lastReply = ReceiveReply(m_connection, m_timeout);
+    m_healthy = ReceiveReply(m_connection, m_timeout, m_outcome.lastReply);
     return IsOneOf(ReplyCode(m_outcome.lastReply), accepted);
+  }
+
+  // The name the client gives itself: the setting, else this host's qualified name, else the
+  // address literal of the connection's own end. Never the gateway's name: servers take a client
+  // that greets with their own name for a forger.
+  std::string HeloName() const {
+    std::string name = SmtpHeloName();
+    if (name.empty()) name = MailQualifiedHostName();
+    if (name.empty()) name = m_connection.LocalAddressLiteral();
+    return name;
+  }
+
+  int QuitReplySeconds() const {
+    return (m_timeout > 0 && m_timeout < kQuitReplySeconds) ? m_timeout : kQuitReplySeconds;
   }
 
   const MailRequest& m_request;
   MailOutcome& m_outcome;
   const int m_timeout = SmtpTimeoutSeconds();
+  // Whether the last send went out and the last reply came whole: only then is the stream still
+  // in step with the server, and worth a QUIT.
+  bool m_healthy = false;
   TcpConnection m_connection;
 };
 

@@ -43,15 +43,18 @@ bool SendLine(TcpConnection& connection, std::string_view text, int timeoutSecon
   return connection.SendAll(line) == line.size();
 }
 
-std::string ReceiveReply(TcpConnection& connection, int timeoutSeconds, std::vector<std::string>* lines) {
+bool ReceiveReply(TcpConnection& connection, int timeoutSeconds, std::string& last,
+                  std::vector<std::string>* lines) {
   connection.StartDeadline(timeoutSeconds);
   std::size_t budget = kMaxReplyBytes;
-  std::string line;
   int error = 0;
   for (std::size_t count = 1;; ++count) {
-    if (count > kMaxReplyLines) return NetworkFailureText(EMSGSIZE);
-    if (!ReceiveLine(connection, budget, line, error)) return NetworkFailureText(error);
-    if (lines != nullptr) lines->push_back(line);
-    if (!IsContinuationLine(line)) return line;
+    if (count > kMaxReplyLines) error = EMSGSIZE;
+    if (error != 0 || !ReceiveLine(connection, budget, last, error)) {
+      last = NetworkFailureText(error);
+      return false;
+    }
+    if (lines != nullptr) lines->push_back(last);
+    if (!IsContinuationLine(last)) return true;
   }
 }

@@ -13,9 +13,10 @@
 bool SendLine(TcpConnection& connection, std::string_view text, int timeoutSeconds);
 
 // Reads one whole reply: lines marked as continued ("250-...") are read past, so nothing of it is
-// left to be mistaken for the reply to the next command. Returns its last line, up to and including
-// the LF (or the byte after a lone CR). Returns the failure text of NetworkFailureText instead when
-// a receive fails, the server closes, timeoutSeconds pass before the reply is whole (error
-// ETIMEDOUT), or the reply grows past kMaxReplyBytes or kMaxReplyLines (error EMSGSIZE). When lines
-// is given, it receives every line of the reply as read.
-std::string ReceiveReply(TcpConnection& connection, int timeoutSeconds, std::vector<std::string>* lines = nullptr);
+// left to be mistaken for the reply to the next command. Returns true with its last line in last,
+// up to and including the LF (or the byte after a lone CR). Returns false with the failure text of
+// NetworkFailureText in last when a receive fails, the server closes, timeoutSeconds pass before
+// the reply is whole (error ETIMEDOUT), or the reply grows past kMaxReplyBytes or kMaxReplyLines
+// (error EMSGSIZE). When lines is given, it receives every line of the reply as read.
+bool ReceiveReply(TcpConnection& connection, int timeoutSeconds, std::string& last,
+                  std::vector<std::string>* lines = nullptr);

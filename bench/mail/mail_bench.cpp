@@ -63,7 +63,8 @@ int main() {
   request.copyWrite = "(c) Team";
   const std::string data =
       ToDataText(ComposeMessage(request.subject, request.fromName, request.fromAddress, request.recipientAddress,
-                                request.mailText, request.signature, request.copyWrite, request.attachment)) +
+                                request.mailText, request.signature, request.copyWrite, request.attachment,
+                                NewMessageStamp())) +
       "\r\n";
 
   // Both clients take turns in blocks of kBlock messages, so that a change in the machine's

@@ -51,6 +51,8 @@ std::vector<ServerStep> DialogueScript(const std::string& greeting, const std::v
     script.push_back({ServerStep::kSend, reply});
     dataNext = reply.compare(0, 3, "354") == 0;
   }
+  script.push_back({ServerStep::kReadLine, ""});  // QUIT
+  script.push_back({ServerStep::kSend, "221 bye\r\n"});
   return script;
 }
 

@@ -21,8 +21,8 @@ struct ServerStep {
   std::string text;
 };
 
-// Returns the script of a server that greets, answers each command with the next reply, and
-// reads the message data after a reply that begins with "354".
+// Returns the script of a server that greets, answers each command with the next reply, reads
+// the message data after a reply that begins with "354", and answers one more line (QUIT) with 221.
 std::vector<ServerStep> DialogueScript(const std::string& greeting, const std::vector<std::string>& replies);
 
 // Serves one connection on a free loopback port (127.0.0.1, or ::1 for ipv6) on its own thread.
