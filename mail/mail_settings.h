@@ -23,3 +23,25 @@ int SmtpTimeoutSeconds();
 // Returns ZEMRA_SMTP_HELO, the name the client gives itself in HELO, when it is set and holds no
 // blank or control character; else empty (the host's qualified name or the local address is used).
 std::string SmtpHeloName();
+
+// How the connection to the gateway is secured (ZEMRA_SMTP_SECURITY).
+enum class SmtpSecurity {
+  kNone,      // "none" or unset: plain SMTP, the dialogue as it always was
+  kStartTls,  // "starttls": upgrade on the port given; fail when the server does not offer it
+  kTls,       // "tls": TLS from the first byte
+  kInvalid,   // anything else: the mail is refused rather than sent less safely than asked
+};
+
+// Returns ZEMRA_SMTP_SECURITY as a mode.
+SmtpSecurity SmtpSecurityMode();
+
+// Returns ZEMRA_SMTP_USER, the user to log in as; empty for no login.
+std::string SmtpUser();
+
+// Reads the password into password: ZEMRA_SMTP_PASSWORD when set, else the first line of the file
+// that ZEMRA_SMTP_PASSWORD_FILE names (without its line end), read on each call. Returns false
+// when that file is named but cannot be read; an unset password is the empty one.
+bool SmtpPassword(std::string& password);
+
+// Returns ZEMRA_SMTP_CA_FILE, a CA bundle to trust instead of the system's; empty for the system's.
+std::string SmtpCaFile();

@@ -141,6 +141,12 @@ std::string QuotedPrintable(std::string_view text) {
   return out;
 }
 
+std::string Base64Text(std::string_view bytes) {
+  std::string out;
+  AppendBase64(out, bytes);
+  return out;
+}
+
 std::string Base64Lines(std::string_view bytes) {
   constexpr std::size_t kBytesPerLine = 57;  // 76 characters
   std::string out;

@@ -28,6 +28,9 @@ bool HasOverlongLine(std::string_view text);
 // result depends on the data transparency.
 std::string QuotedPrintable(std::string_view text);
 
+// Returns bytes in base64, on one line with no line end.
+std::string Base64Text(std::string_view bytes);
+
 // Returns bytes in base64, in lines of 76 characters each ended by CR LF.
 std::string Base64Lines(std::string_view bytes);
 

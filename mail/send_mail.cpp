@@ -3,13 +3,16 @@
 // in step with the server ends with QUIT.
 #include "mail/send_mail.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 #include <string_view>
 
 #include "mail/data_text.h"
 #include "mail/mail_settings.h"
 #include "mail/message.h"
 #include "mail/message_stamp.h"
+#include "mail/mime_text.h"
 #include "mail/smtp_channel.h"
 #include "mail/smtp_reply.h"
 #include "platform/net/tcp_connection.h"
@@ -45,16 +48,48 @@ bool IsOneOf(std::string_view code, std::initializer_list<std::string_view> acce
   return false;
 }
 
+// Returns true when a line of an EHLO reply names keyword (and, when given, lists parameter after
+// it), without regard to case: "250-AUTH LOGIN PLAIN" offers AUTH with PLAIN. The old form
+// "AUTH=LOGIN" counts too.
+bool Offers(const std::vector<std::string>& ehloLines, std::string_view keyword, std::string_view parameter = {}) {
+  const auto upper = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+  };
+  for (std::size_t i = 1; i < ehloLines.size(); ++i) {  // the first line is the greeting
+    std::string line = upper(ehloLines[i].size() > 4 ? ehloLines[i].substr(4) : std::string());
+    for (char& c : line) {
+      if (c == '=' || c == '\r' || c == '\n' || c == '\t') c = ' ';
+    }
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t end = std::min(line.find(' ', at), line.size());
+      if (end > at) words.push_back(line.substr(at, end - at));
+      at = end + 1;
+    }
+    if (words.empty() || words[0] != keyword) continue;
+    if (parameter.empty()) return true;
+    for (std::size_t w = 1; w < words.size(); ++w) {
+      if (words[w] == parameter) return true;
+    }
+  }
+  return false;
+}
+
 class Dialogue {
  public:
   Dialogue(const MailRequest& request, MailOutcome& outcome) : m_request(request), m_outcome(outcome) {}
 
   void Run() {
+    if (!ReadSecuritySettings()) return;
     m_outcome.failedStep = MailStep::kConnect;
     if (!m_connection.Connect(m_request.gateWay, SmtpPort(), m_timeout)) {
       m_outcome.lastReply = m_connection.LastErrorText();
       return;
     }
+    if (m_security == SmtpSecurity::kTls && !StartTls()) return;
     // A refused or missing greeting does not end the dialogue: some servers greet oddly and
     // still take the mail.
     m_outcome.failedStep = MailStep::kGreeting;
@@ -68,8 +103,84 @@ class Dialogue {
   }
 
  private:
+  // Returns false with the reason in the outcome when the settings forbid the mail: an unknown
+  // security mode, or a login that would go over a connection that is not encrypted.
+  bool ReadSecuritySettings() {
+    m_outcome.failedStep = MailStep::kSettings;
+    m_security = SmtpSecurityMode();
+    if (m_security == SmtpSecurity::kInvalid) {
+      m_outcome.lastReply = "ZEMRA_SMTP_SECURITY is none of none, starttls and tls";
+      return false;
+    }
+    m_user = SmtpUser();
+    if (m_user.empty()) return true;
+    if (m_security == SmtpSecurity::kNone) {
+      m_outcome.lastReply = "a login (ZEMRA_SMTP_USER) needs ZEMRA_SMTP_SECURITY starttls or tls";
+      return false;
+    }
+    if (!SmtpPassword(m_password)) {
+      m_outcome.lastReply = "ZEMRA_SMTP_PASSWORD_FILE cannot be read";
+      return false;
+    }
+    return true;
+  }
+
+  // Returns true once the connection is encrypted and the server's certificate and name checked.
+  bool StartTls() {
+    m_outcome.failedStep = MailStep::kTlsHandshake;
+    m_connection.StartDeadline(m_timeout);
+    if (m_connection.StartTls(m_request.gateWay, SmtpCaFile())) return true;
+    m_outcome.lastReply = m_connection.LastErrorText();
+    m_healthy = false;
+    return false;
+  }
+
+  // EHLO, and what it makes possible: STARTTLS and EHLO again where asked, then the login.
+  bool ExtendedHello() {
+    std::vector<std::string> lines;
+    if (!Command(MailStep::kEhlo, "EHLO " + HeloName(), {"250"}, &lines)) {
+      // A server that refuses EHLO (a 5xx reply) may still take HELO, when nothing that needs an
+      // extension is asked. Anything else leaves the stream in doubt.
+      if (!m_healthy || ReplyCode(m_outcome.lastReply).substr(0, 1) != "5" || m_security == SmtpSecurity::kStartTls ||
+          !m_user.empty())
+        return false;
+      return Command(MailStep::kHelo, "HELO " + HeloName(), {"250"});
+    }
+    if (m_security == SmtpSecurity::kStartTls) {
+      if (!Offers(lines, "STARTTLS")) {
+        m_outcome.failedStep = MailStep::kStartTls;
+        m_outcome.lastReply = "the server does not offer STARTTLS";
+        return false;
+      }
+      if (!Command(MailStep::kStartTls, "STARTTLS", {"220"}) || !StartTls()) return false;
+      lines.clear();
+      if (!Command(MailStep::kEhlo, "EHLO " + HeloName(), {"250"}, &lines)) return false;
+    }
+    return m_user.empty() || Authenticate(lines);
+  }
+
+  // Logs in with AUTH PLAIN, or LOGIN when only that is offered. The credentials go only in the
+  // commands; no outcome text ever holds them.
+  bool Authenticate(const std::vector<std::string>& ehloLines) {
+    const bool plain = Offers(ehloLines, "AUTH", "PLAIN");
+    if (plain) {
+      return Command(MailStep::kAuth, "AUTH PLAIN " + Base64Text(std::string(1, '\0') + m_user + '\0' + m_password),
+                     {"235"});
+    }
+    if (Offers(ehloLines, "AUTH", "LOGIN")) {
+      return Command(MailStep::kAuth, "AUTH LOGIN", {"334"}) &&
+             Command(MailStep::kAuth, Base64Text(m_user), {"334"}) &&
+             Command(MailStep::kAuth, Base64Text(m_password), {"235"});
+    }
+    m_outcome.failedStep = MailStep::kAuth;
+    m_outcome.lastReply = "the server offers neither AUTH PLAIN nor AUTH LOGIN";
+    return false;
+  }
+
   void Converse() {
-    if (!Command(MailStep::kHelo, "HELO " + HeloName(), {"250"}) || !Command(MailStep::kRset, "RSET", {"250"}) ||
+    const bool extended = m_security != SmtpSecurity::kNone || !m_user.empty();
+    if (extended ? !ExtendedHello() : !Command(MailStep::kHelo, "HELO " + HeloName(), {"250"})) return;
+    if (!Command(MailStep::kRset, "RSET", {"250"}) ||
         !Command(MailStep::kMailFrom, "MAIL FROM: <" + m_request.fromAddress + ">", {"250"}) ||
         !Command(MailStep::kRcptTo, "RCPT TO: <" + m_request.recipientAddress + ">", {"250", "251"}) ||
         !Command(MailStep::kData, "DATA", {"354"})) {
@@ -93,14 +204,16 @@ class Dialogue {
   }
 
   // Returns true when the command went out and its reply carries an accepted code.
-  bool Command(MailStep step, const std::string& line, std::initializer_list<std::string_view> accepted) {
+  // lines, when given, receives every line of the reply.
+  bool Command(MailStep step, const std::string& line, std::initializer_list<std::string_view> accepted,
+               std::vector<std::string>* lines = nullptr) {
     m_outcome.failedStep = step;
     if (!SendLine(m_connection, line, m_timeout)) {
       m_outcome.lastReply = m_connection.LastErrorText();
       m_healthy = false;
       return false;
     }
-    m_healthy = ReceiveReply(m_connection, m_timeout, m_outcome.lastReply);
+    m_healthy = ReceiveReply(m_connection, m_timeout, m_outcome.lastReply, lines);
     return IsOneOf(ReplyCode(m_outcome.lastReply), accepted);
   }
 
@@ -121,6 +234,8 @@ class Dialogue {
   const MailRequest& m_request;
   MailOutcome& m_outcome;
   const int m_timeout = SmtpTimeoutSeconds();
+  SmtpSecurity m_security = SmtpSecurity::kNone;
+  std::string m_user, m_password;
   // Whether the last send went out and the last reply came whole: only then is the stream still
   // in step with the server, and worth a QUIT.
   bool m_healthy = false;
@@ -146,9 +261,14 @@ const char* MailStepName(MailStep step) {
   switch (step) {
     case MailStep::kNone: return "none";
     case MailStep::kRefused: return "check of the addresses and header texts";
+    case MailStep::kSettings: return "check of the mail settings";
     case MailStep::kConnect: return "connect to gateway";
+    case MailStep::kTlsHandshake: return "TLS handshake";
     case MailStep::kGreeting: return "greeting";
+    case MailStep::kEhlo: return "EHLO";
     case MailStep::kHelo: return "HELO";
+    case MailStep::kStartTls: return "STARTTLS";
+    case MailStep::kAuth: return "AUTH";
     case MailStep::kRset: return "RSET";
     case MailStep::kMailFrom: return "MAIL FROM";
     case MailStep::kRcptTo: return "RCPT TO";

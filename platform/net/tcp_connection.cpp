@@ -3,6 +3,8 @@
 // an operation beyond it, as a per-call socket time-out would let it.
 #include "platform/net/tcp_connection.h"
 
+#include "platform/net/tls_session.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -70,7 +72,32 @@ int OpenConnected(const addrinfo& address, bool hasDeadline, std::chrono::steady
 
 }  // namespace
 
+TcpConnection::TcpConnection() = default;
+
 TcpConnection::~TcpConnection() { Close(); }
+
+bool TcpConnection::StartTls(const std::string& serverName, const std::string& caFile) {
+  if (m_socket < 0) {
+    m_lastError = ENOTCONN;
+    return false;
+  }
+  if (m_next < m_end) {
+    m_lastError = EPROTO;
+    m_tlsError = "the server sent data in the clear ahead of the TLS handshake";
+    return false;
+  }
+  auto session = std::make_unique<TlsSession>();
+  std::string error;
+  if (!session->Handshake(m_socket, serverName, caFile, [this](short events) { return Await(events); }, error)) {
+    if (!error.empty()) {
+      m_lastError = EPROTO;
+      m_tlsError = "TLS handshake: " + error;
+    }
+    return false;
+  }
+  m_tls = std::move(session);
+  return true;
+}
 
 void TcpConnection::StartDeadline(int timeoutSeconds) {
   m_hasDeadline = timeoutSeconds > 0;
@@ -88,6 +115,7 @@ bool TcpConnection::Connect(const std::string& host, int port, int timeoutSecond
   Close();
   m_lastError = 0;
   m_lookupError.clear();
+  m_tlsError.clear();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -131,6 +159,15 @@ std::size_t TcpConnection::SendAll(std::string_view data) {
     m_lastError = ENOTCONN;
     return 0;
   }
+  if (m_tls) {
+    std::string error;
+    sent = m_tls->Write(data.data(), data.size(), [this](short events) { return Await(events); }, error);
+    if (!error.empty()) {
+      m_lastError = EPROTO;
+      m_tlsError = error;
+    }
+    return sent;
+  }
   while (sent < data.size()) {
     const ssize_t count = ::send(m_socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
     if (count >= 0) {
@@ -150,6 +187,26 @@ std::size_t TcpConnection::SendAll(std::string_view data) {
 int TcpConnection::Refill(char& byte) {
   if (m_socket < 0) {
     m_lastError = ENOTCONN;
+    return -1;
+  }
+  if (m_tls) {
+    // Decrypted bytes may wait inside the TLS layer while the socket is quiet: read first.
+    std::string error;
+    const long count = m_tls->Read(m_buffer, kBufferSize, [this](short events) { return Await(events); }, error);
+    if (count > 0) {
+      m_next = 1;
+      m_end = static_cast<std::size_t>(count);
+      byte = m_buffer[0];
+      return 1;
+    }
+    if (count == 0) {
+      m_lastError = 0;
+      return 0;
+    }
+    if (!error.empty()) {
+      m_lastError = EPROTO;
+      m_tlsError = error;
+    }
     return -1;
   }
   // A reply is seldom there yet when it is asked for: wait first, then read what has come.
@@ -177,6 +234,7 @@ int TcpConnection::Refill(char& byte) {
 
 std::string TcpConnection::LastErrorText() const {
   if (!m_lookupError.empty()) return m_lookupError;
+  if (m_lastError == EPROTO && !m_tlsError.empty()) return m_tlsError;
   if (m_lastError == 0) return "connection closed by peer";
   return std::strerror(m_lastError);
 }
@@ -207,6 +265,8 @@ std::string TcpConnection::LocalAddressLiteral() const {
 }
 
 void TcpConnection::Close() {
+  if (m_tls) m_tls->Close();
+  m_tls.reset();
   if (m_socket < 0) return;
   ::shutdown(m_socket, SHUT_WR);
   ::close(m_socket);

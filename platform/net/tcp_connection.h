@@ -1,16 +1,20 @@
 // A TCP client connection whose every wait is bounded by a deadline that the caller sets: connect by
-// host name or numeric address (IPv4 or IPv6), send everything, receive through a buffer, close on
-// destruction. The caller decides what one deadline covers (a whole reply, one send).
+// host name or numeric address (IPv4 or IPv6), optionally turn on TLS, send everything, receive
+// through a buffer, close on destruction. The caller decides what one deadline covers (a whole
+// reply, one send, the handshake), and it holds alike whether the connection is encrypted or not.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+class TlsSession;
+
 class TcpConnection {
  public:
-  TcpConnection() = default;
+  TcpConnection();
   ~TcpConnection();
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
@@ -23,6 +27,15 @@ class TcpConnection {
 
   // Returns whether Connect succeeded and Close has not been called since.
   bool IsConnected() const { return m_socket >= 0; }
+
+  // Returns true once TLS is on: the handshake done within the current deadline, the server's
+  // certificate verified against caFile (empty: the system's CAs) and against serverName. Refused
+  // when bytes the server sent in the clear are still unread: they would pass for encrypted ones.
+  // From then on every send and receive is encrypted. On failure the connection is unusable.
+  bool StartTls(const std::string& serverName, const std::string& caFile);
+
+  // Returns whether TLS is on.
+  bool IsEncrypted() const { return m_tls != nullptr; }
 
   // From now on, sends and receives fail with ETIMEDOUT once timeoutSeconds have passed, however
   // many bytes trickle in meanwhile (0: no time limit). Holds until the next call.
@@ -67,6 +80,8 @@ class TcpConnection {
   static constexpr std::size_t kBufferSize = 8192;
   int m_socket = -1;
   int m_lastError = 0;
+  std::unique_ptr<TlsSession> m_tls;
+  std::string m_tlsError;
   bool m_hasDeadline = false;
   Clock::time_point m_deadline{};
   std::string m_lookupError;
