@@ -2,6 +2,8 @@
 // by ProgID and called by name as a page does; MailStatus becomes the exit status.
 #include "host/sendmail.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,7 +18,10 @@ const char kUsage[] =
     "usage: zemra sendmail --gateway HOST --to ADDR [--to-name N] --from ADDR [--from-name N]\n"
     "                      [--subject S] [--text T | --text-file F] [--signature S]\n"
     "                      [--copyright C] [--attach PATH]\n"
-    "  the server's port comes from ZEMRA_SMTP_PORT (25), the time-out from ZEMRA_SMTP_TIMEOUT (60 s)\n";
+    "                      [--security none|starttls|tls] [--user U] [--password-file F] [--ca-file F]\n"
+    "  the server's port comes from ZEMRA_SMTP_PORT (25), the time-out from ZEMRA_SMTP_TIMEOUT (60 s);\n"
+    "  the four last options set ZEMRA_SMTP_SECURITY, ZEMRA_SMTP_USER, ZEMRA_SMTP_PASSWORD_FILE and\n"
+    "  ZEMRA_SMTP_CA_FILE; a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line\n";
 
 int UsageError(const std::string& why) {
   std::fprintf(stderr, "zemra sendmail: %s\n%s", why.c_str(), kUsage);
@@ -29,7 +34,8 @@ int RunSendMail(const std::vector<std::string>& args) {
   CommandOptions options;
   if (!ParseCommandOptions(args, "sendmail",
                            {"--gateway", "--to", "--to-name", "--from", "--from-name", "--subject", "--text",
-                            "--text-file", "--signature", "--copyright", "--attach"},
+                            "--text-file", "--signature", "--copyright", "--attach", "--security", "--user",
+                            "--password-file", "--ca-file"},
                            {"--gateway", "--to", "--from"}, &options))
     return UsageError(options.error);
   if (options.help) {
@@ -38,6 +44,19 @@ int RunSendMail(const std::vector<std::string>& args) {
   }
   if (options.Has("--text") && options.Has("--text-file")) return UsageError("--text and --text-file exclude each other");
   std::map<std::string, std::string>& values = options.values;
+  if (options.Has("--security") && values["--security"] != "none" && values["--security"] != "starttls" &&
+      values["--security"] != "tls")
+    return UsageError("--security takes none, starttls or tls");
+  // The mail component reads its settings from the environment, as it does under a page's server.
+  const std::pair<const char*, const char*> settings[] = {{"--security", "ZEMRA_SMTP_SECURITY"},
+                                                          {"--user", "ZEMRA_SMTP_USER"},
+                                                          {"--password-file", "ZEMRA_SMTP_PASSWORD_FILE"},
+                                                          {"--ca-file", "ZEMRA_SMTP_CA_FILE"}};
+  for (const auto& [option, variable] : settings) {
+    if (options.Has(option)) setenv(variable, values[option].c_str(), 1);
+  }
+  // A password file named on the command line is meant to be used, whatever the environment holds.
+  if (options.Has("--password-file")) unsetenv("ZEMRA_SMTP_PASSWORD");
 
   std::string mailText = values["--text"];
   if (values.count("--text-file")) {
@@ -65,8 +84,9 @@ int RunSendMail(const std::vector<std::string>& args) {
   }
   if (status.vt == VT_I4 && status.lVal == 1) return 0;
   std::fprintf(stderr,
-               "zemra sendmail: mail not sent (MailStatus 0): refused before sending (a line break in an address, "
-               "the gateway, the subject, the sender name or the path), the gateway unreachable, or a reply "
-               "other than the one expected\n");
+               "zemra sendmail: mail not sent (MailStatus 0): refused before sending (an address holding a blank, "
+               "an angle bracket or a control character, a line break in the gateway, the subject, the sender "
+               "name or the path, or a login without TLS), the gateway unreachable, TLS or the login refused, "
+               "or a reply other than the one expected\n");
   return 1;
 }

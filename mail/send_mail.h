@@ -1,5 +1,6 @@
-// Sending one mail to one recipient through an SMTP server: one connection per call, a fixed
-// dialogue, the composed message, and a status that says whether the server took it.
+// Sending one mail to one recipient through an SMTP server: one connection per call (plain, upgraded
+// with STARTTLS, or TLS from the start, with an optional login), a fixed dialogue, the composed
+// message, and a status that says whether the server took it.
 #pragma once
 
 #include <string>
@@ -13,10 +14,15 @@ struct MailRequest {
 // Where a call stopped: the step that was under way when it failed, kNone when the mail went.
 enum class MailStep {
   kNone,
-  kRefused,  // a CR or LF in an address, the gateway, the subject, the sender name or the path
+  kRefused,   // an unsafe address, or a CR or LF in the gateway, the subject, the sender name or the path
+  kSettings,  // a security mode that is none of the known ones, a login without TLS, an unreadable password file
   kConnect,
+  kTlsHandshake,
   kGreeting,
+  kEhlo,
   kHelo,
+  kStartTls,
+  kAuth,
   kRset,
   kMailFrom,
   kRcptTo,

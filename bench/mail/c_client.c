@@ -68,10 +68,11 @@ int CClientSend(int port, const char* helo, const char* from, const char* to, co
       snprintf(line, sizeof line, "MAIL FROM: <%s>\r\n", from);
       if (Command(&reader, line, "250")) {
         snprintf(line, sizeof line, "RCPT TO: <%s>\r\n", to);
-        if (Command(&reader, line, "250") && Command(&reader, "DATA \r\n", "354") &&
+        if (Command(&reader, line, "250") && Command(&reader, "DATA\r\n", "354") &&
             SendAll(reader.socket, data, dataLength) &&
             Command(&reader, ".\r\n", "250")) {
           ok = 1;
+          Command(&reader, "QUIT\r\n", "250");  /* the sink answers QUIT with 250 */
         }
       }
     }

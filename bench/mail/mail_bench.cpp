@@ -1,11 +1,15 @@
 // Mail throughput: 2000 messages of 2 KiB through SendMail, one after another, against the
-// minimal C client speaking the same dialogue to the same local sink in the same run.
+// minimal C client speaking the same dialogue to the same local sink in the same run; then what a
+// TLS handshake per mail costs, plain and TLS sends taking turns against two sinks.
+#include <openssl/ssl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include "bench/mail/c_client.h"
@@ -42,6 +46,87 @@ void Time(Send send, int count, double& total, int& failures) {
   total += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Makes a throwaway CA and a certificate for 127.0.0.1 signed by it in folder; returns whether
+// openssl did so.
+bool MakeCertificates(const std::string& folder) {
+  const std::string in = "cd '" + folder + "' && openssl ";
+  const std::string quiet = " >/dev/null 2>&1";
+  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+  return std::system((in + "req -x509 -new" + ec + "-keyout ca.key -out ca.pem -days 1 -subj /CN=bench-ca" +
+                      " -addext basicConstraints=critical,CA:TRUE" + quiet).c_str()) == 0 &&
+         std::system((in + "req -new" + ec + "-keyout server.key -out server.csr -subj /CN=127.0.0.1" + quiet)
+                         .c_str()) == 0 &&
+         std::system(("cd '" + folder + "' && printf 'subjectAltName=IP:127.0.0.1\\n' > server.ext").c_str()) == 0 &&
+         std::system((in + "x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem" +
+                      " -days 1 -extfile server.ext" + quiet).c_str()) == 0;
+}
+
+// Measures plain and TLS sends of request taking turns; prints messages/s of each and the cost of
+// TLS per mail. Returns false when a send failed or TLS could not be set up.
+bool MeasureTls(MailRequest request) {
+  constexpr int kTlsMessages = 300;
+  constexpr int kTlsBlock = 50;
+  std::string folder = (std::filesystem::temp_directory_path() / "zemra-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr || !MakeCertificates(folder)) {
+    std::fprintf(stderr, "mail_bench: no certificates (is openssl installed?)\n");
+    return false;
+  }
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  const bool loaded = context != nullptr &&
+                      SSL_CTX_use_certificate_file(context, (folder + "/server.pem").c_str(), SSL_FILETYPE_PEM) == 1 &&
+                      SSL_CTX_use_PrivateKey_file(context, (folder + "/server.key").c_str(), SSL_FILETYPE_PEM) == 1;
+  bool ok = loaded;
+  if (loaded) {
+    SinkServer plainSink, tlsSink(context);
+    setenv("ZEMRA_SMTP_CA_FILE", (folder + "/ca.pem").c_str(), 1);
+    int failures = 0;
+    const auto plainSend = [&] {
+      setenv("ZEMRA_SMTP_PORT", std::to_string(plainSink.Port()).c_str(), 1);
+      unsetenv("ZEMRA_SMTP_SECURITY");
+      return SendMail(request).mailStatus == 1;
+    };
+    const auto tlsSend = [&] {
+      setenv("ZEMRA_SMTP_PORT", std::to_string(tlsSink.Port()).c_str(), 1);
+      setenv("ZEMRA_SMTP_SECURITY", "tls", 1);
+      return SendMail(request).mailStatus == 1;
+    };
+    std::vector<double> plainRates, tlsRates, costs;
+    for (int run = 0; run < kRuns; ++run) {
+      double plainSeconds = 0, tlsSeconds = 0;
+      for (int block = 0; block * kTlsBlock < kTlsMessages; ++block) {
+        if (block % 2 == 0) {
+          Time(plainSend, kTlsBlock, plainSeconds, failures);
+          Time(tlsSend, kTlsBlock, tlsSeconds, failures);
+        } else {
+          Time(tlsSend, kTlsBlock, tlsSeconds, failures);
+          Time(plainSend, kTlsBlock, plainSeconds, failures);
+        }
+      }
+      plainRates.push_back(kTlsMessages / plainSeconds);
+      tlsRates.push_back(kTlsMessages / tlsSeconds);
+      costs.push_back((tlsSeconds - plainSeconds) / kTlsMessages * 1000.0);
+      std::printf("run %d: plain %6.0f/s, TLS %6.0f/s, TLS costs %.3f ms per mail\n", run + 1, plainRates.back(),
+                  tlsRates.back(), costs.back());
+    }
+    std::sort(plainRates.begin(), plainRates.end());
+    std::sort(tlsRates.begin(), tlsRates.end());
+    std::sort(costs.begin(), costs.end());
+    std::printf("TLS from the first byte (%s), one handshake per mail, %d messages each per run, median of %d runs:\n",
+                OpenSSL_version(OPENSSL_VERSION), kTlsMessages, kRuns);
+    std::printf("plain    : %8.0f messages/s (%.3f ms per mail)\n", plainRates[kRuns / 2],
+                1000.0 / plainRates[kRuns / 2]);
+    std::printf("TLS      : %8.0f messages/s (%.3f ms per mail)\n", tlsRates[kRuns / 2], 1000.0 / tlsRates[kRuns / 2]);
+    std::printf("TLS cost : %8.3f ms per mail (failures %d)\n", costs[kRuns / 2], failures);
+    ok = failures == 0;
+    unsetenv("ZEMRA_SMTP_SECURITY");
+    unsetenv("ZEMRA_SMTP_CA_FILE");
+  }
+  if (context != nullptr) SSL_CTX_free(context);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -63,7 +148,8 @@ int main() {
   request.copyWrite = "(c) Team";
   const std::string data =
       ToDataText(ComposeMessage(request.subject, request.fromName, request.fromAddress, request.recipientAddress,
-                                request.mailText, request.signature, request.copyWrite, request.attachment)) +
+                                request.mailText, request.signature, request.copyWrite, request.attachment,
+                                NewMessageStamp())) +
       "\r\n";
 
   // Both clients take turns in blocks of kBlock messages, so that a change in the machine's
@@ -113,5 +199,6 @@ int main() {
   std::printf("SendMail : %8.0f messages/s (failures %d)\n", mailRates[kRuns / 2], mailFailures);
   std::printf("ratio    : %8.2f (goal >= 0.90)\n", ratios[kRuns / 2]);
   std::printf("ratio with ZEMRA_SMTP_TIMEOUT=0: %.2f (failures %d)\n", untimedRatios[kRuns / 2], untimedFailures);
-  return (cFailures == 0 && mailFailures == 0 && untimedFailures == 0) ? 0 : 1;
+  const bool tlsOk = MeasureTls(request);
+  return (cFailures == 0 && mailFailures == 0 && untimedFailures == 0 && tlsOk) ? 0 : 1;
 }

@@ -14,14 +14,20 @@
 
 namespace {
 
-bool SendText(int socket, const char* text) {
+bool SendText(int socket, SSL* ssl, const char* text) {
   const std::size_t length = std::strlen(text);
+  if (ssl != nullptr) return SSL_write(ssl, text, static_cast<int>(length)) == static_cast<int>(length);
   return send(socket, text, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
+}
+
+long Receive(int socket, SSL* ssl, char* buffer, std::size_t size) {
+  if (ssl != nullptr) return SSL_read(ssl, buffer, static_cast<int>(size));
+  return recv(socket, buffer, size, 0);
 }
 
 }  // namespace
 
-SinkServer::SinkServer() {
+SinkServer::SinkServer(SSL_CTX* tls) : m_tls(tls) {
   m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -49,18 +55,32 @@ void SinkServer::Serve() {
     if (socket < 0) continue;
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ServeConnection(socket);
+    SSL* ssl = nullptr;
+    if (m_tls != nullptr) {
+      ssl = SSL_new(m_tls);
+      SSL_set_fd(ssl, socket);
+      if (SSL_accept(ssl) != 1) {
+        SSL_free(ssl);
+        close(socket);
+        continue;
+      }
+    }
+    ServeConnection(socket, ssl);
+    if (ssl != nullptr) {
+      SSL_shutdown(ssl);
+      SSL_free(ssl);
+    }
     close(socket);
   }
 }
 
-void SinkServer::ServeConnection(int socket) {
-  if (!SendText(socket, "220 sink ready\r\n")) return;
+void SinkServer::ServeConnection(int socket, SSL* ssl) {
+  if (!SendText(socket, ssl, "220 sink ready\r\n")) return;
   std::string pending;
   bool inData = false;
   char buffer[65536];
   for (;;) {
-    const ssize_t count = recv(socket, buffer, sizeof buffer, 0);
+    const long count = Receive(socket, ssl, buffer, sizeof buffer);
     if (count <= 0) return;
     pending.append(buffer, static_cast<std::size_t>(count));
     std::size_t start = 0;
@@ -71,7 +91,7 @@ void SinkServer::ServeConnection(int socket) {
         if (end == std::string::npos) break;
         start = end + 5;
         inData = false;
-        if (!SendText(socket, "250 ok\r\n")) return;
+        if (!SendText(socket, ssl, "250 ok\r\n")) return;
         ++m_accepted;
         continue;
       }
@@ -79,7 +99,7 @@ void SinkServer::ServeConnection(int socket) {
       if (lineEnd == std::string::npos) break;
       const bool isData = pending.compare(start, 4, "DATA") == 0;
       start = lineEnd + 2;
-      if (!SendText(socket, isData ? "354 go\r\n" : "250 ok\r\n")) return;
+      if (!SendText(socket, ssl, isData ? "354 go\r\n" : "250 ok\r\n")) return;
       inData = isData;
     }
     // Keep the last bytes of unfinished data so a closing line split across reads is found.

@@ -1,70 +1,64 @@
-// A blocking TCP client connection with optional time-outs. The time-outs are socket options
-// set once before connecting, so neither the connect nor the data path costs extra system calls.
+// A TCP client connection with deadlines. The socket is non-blocking from its creation: every wait
+// is a poll bounded by what is left of the deadline, so a peer that trickles bytes cannot stretch
+// an operation beyond it, as a per-call socket time-out would let it.
 #include "platform/net/tcp_connection.h"
 
+#include "platform/net/tls_session.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-// A timed-out socket call reports EAGAIN; callers see the time-out as what it is.
-int ErrnoOfFailure() { return (errno == EAGAIN || errno == EWOULDBLOCK) ? ETIMEDOUT : errno; }
+// Returns milliseconds left until deadline for poll (-1: no deadline), 0 when it has passed.
+int MillisecondsLeft(bool hasDeadline, std::chrono::steady_clock::time_point deadline) {
+  if (!hasDeadline) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return 0;
+  // Round up, so that a deadline a fraction of a millisecond away still waits instead of spinning.
+  return left.count() > 0x7fffffff - 1 ? 0x7fffffff : static_cast<int>(left.count()) + 1;
+}
 
-// Waits for a connect that a signal interrupted to finish; returns 0 or the errno that ended it.
-int AwaitConnect(int socket, int timeoutSeconds) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+// Waits for socket to be ready for events; returns 0, ETIMEDOUT or the errno of the failure.
+int PollUntil(int socket, short events, bool hasDeadline, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    int wait = -1;
-    if (timeoutSeconds > 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return ETIMEDOUT;
-      wait = static_cast<int>(left.count());
-    }
-    pollfd entry{socket, POLLOUT, 0};
+    const int wait = MillisecondsLeft(hasDeadline, deadline);
+    if (wait == 0) return ETIMEDOUT;
+    pollfd entry{socket, events, 0};
     const int ready = poll(&entry, 1, wait);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return errno;
-    if (ready == 0) return ETIMEDOUT;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
-    return error;
+    if (ready > 0) return 0;  // readiness or an error condition: the next call tells which
+    if (ready == 0) continue;  // the loop head decides whether the deadline has passed
+    if (errno != EINTR) return errno;
   }
 }
 
-bool SetTimeouts(int socket, int timeoutSeconds) {
-  timeval limit{};
-  limit.tv_sec = timeoutSeconds;
-  return setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 &&
-         setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
-}
-
 // Returns a connected socket for one address, or -1 with the errno of the failure in error.
-// The send time-out also bounds a blocking connect, which then fails with EINPROGRESS: no
-// non-blocking dance is needed, and every mail saves the system calls it would cost.
-int OpenConnected(const addrinfo& address, int timeoutSeconds, int& error) {
-  const int socket = ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+int OpenConnected(const addrinfo& address, bool hasDeadline, std::chrono::steady_clock::time_point deadline,
+                  int& error) {
+  const int socket = ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
   if (socket < 0) {
     error = errno;
     return -1;
   }
   error = 0;
-  if (timeoutSeconds > 0 && !SetTimeouts(socket, timeoutSeconds)) {
-    error = errno;
-  } else if (::connect(socket, address.ai_addr, address.ai_addrlen) != 0) {
-    if (errno == EINTR) error = AwaitConnect(socket, timeoutSeconds);
-    else error = (errno == EINPROGRESS) ? ETIMEDOUT : errno;
+  if (::connect(socket, address.ai_addr, address.ai_addrlen) != 0) {
+    if (errno == EINPROGRESS || errno == EINTR) {
+      error = PollUntil(socket, POLLOUT, hasDeadline, deadline);
+      socklen_t length = sizeof error;
+      if (error == 0 && getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    } else {
+      error = errno;
+    }
   }
   if (error != 0) {
     ::close(socket);
@@ -78,12 +72,50 @@ int OpenConnected(const addrinfo& address, int timeoutSeconds, int& error) {
 
 }  // namespace
 
+TcpConnection::TcpConnection() = default;
+
 TcpConnection::~TcpConnection() { Close(); }
+
+bool TcpConnection::StartTls(const std::string& serverName, const std::string& caFile) {
+  if (m_socket < 0) {
+    m_lastError = ENOTCONN;
+    return false;
+  }
+  if (m_next < m_end) {
+    m_lastError = EPROTO;
+    m_tlsError = "the server sent data in the clear ahead of the TLS handshake";
+    return false;
+  }
+  auto session = std::make_unique<TlsSession>();
+  std::string error;
+  if (!session->Handshake(m_socket, serverName, caFile, [this](short events) { return Await(events); }, error)) {
+    if (!error.empty()) {
+      m_lastError = EPROTO;
+      m_tlsError = "TLS handshake: " + error;
+    }
+    return false;
+  }
+  m_tls = std::move(session);
+  return true;
+}
+
+void TcpConnection::StartDeadline(int timeoutSeconds) {
+  m_hasDeadline = timeoutSeconds > 0;
+  if (m_hasDeadline) m_deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+}
+
+bool TcpConnection::Await(short events) {
+  const int error = PollUntil(m_socket, events, m_hasDeadline, m_deadline);
+  if (error == 0) return true;
+  m_lastError = error;
+  return false;
+}
 
 bool TcpConnection::Connect(const std::string& host, int port, int timeoutSeconds) {
   Close();
   m_lastError = 0;
   m_lookupError.clear();
+  m_tlsError.clear();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -108,12 +140,15 @@ bool TcpConnection::Connect(const std::string& host, int port, int timeoutSecond
     return false;
   }
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owned(found, &freeaddrinfo);
+  StartDeadline(timeoutSeconds);
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    m_socket = OpenConnected(*entry, timeoutSeconds, m_lastError);
+    m_socket = OpenConnected(*entry, m_hasDeadline, m_deadline, m_lastError);
     if (m_socket >= 0) {
       m_next = m_end = 0;
+      m_hasDeadline = false;
       return true;
     }
+    if (m_lastError == ETIMEDOUT) break;  // the deadline covers every address together
   }
   return false;
 }
@@ -124,14 +159,27 @@ std::size_t TcpConnection::SendAll(std::string_view data) {
     m_lastError = ENOTCONN;
     return 0;
   }
+  if (m_tls) {
+    std::string error;
+    sent = m_tls->Write(data.data(), data.size(), [this](short events) { return Await(events); }, error);
+    if (!error.empty()) {
+      m_lastError = EPROTO;
+      m_tlsError = error;
+    }
+    return sent;
+  }
   while (sent < data.size()) {
     const ssize_t count = ::send(m_socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      m_lastError = ErrnoOfFailure();
+    if (count >= 0) {
+      sent += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      m_lastError = errno;
       break;
     }
-    sent += static_cast<std::size_t>(count);
+    if (!Await(POLLOUT)) break;
   }
   return sent;
 }
@@ -141,6 +189,28 @@ int TcpConnection::Refill(char& byte) {
     m_lastError = ENOTCONN;
     return -1;
   }
+  if (m_tls) {
+    // Decrypted bytes may wait inside the TLS layer while the socket is quiet: read first.
+    std::string error;
+    const long count = m_tls->Read(m_buffer, kBufferSize, [this](short events) { return Await(events); }, error);
+    if (count > 0) {
+      m_next = 1;
+      m_end = static_cast<std::size_t>(count);
+      byte = m_buffer[0];
+      return 1;
+    }
+    if (count == 0) {
+      m_lastError = 0;
+      return 0;
+    }
+    if (!error.empty()) {
+      m_lastError = EPROTO;
+      m_tlsError = error;
+    }
+    return -1;
+  }
+  // A reply is seldom there yet when it is asked for: wait first, then read what has come.
+  if (!Await(POLLIN)) return -1;
   for (;;) {
     const ssize_t count = ::recv(m_socket, m_buffer, kBufferSize, 0);
     if (count > 0) {
@@ -154,21 +224,72 @@ int TcpConnection::Refill(char& byte) {
       return 0;
     }
     if (errno == EINTR) continue;
-    m_lastError = ErrnoOfFailure();
-    return -1;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      m_lastError = errno;
+      return -1;
+    }
+    if (!Await(POLLIN)) return -1;
   }
 }
 
 std::string TcpConnection::LastErrorText() const {
   if (!m_lookupError.empty()) return m_lookupError;
+  if (m_lastError == EPROTO && !m_tlsError.empty()) return m_tlsError;
   if (m_lastError == 0) return "connection closed by peer";
   return std::strerror(m_lastError);
 }
 
+std::string TcpConnection::LocalAddressLiteral() const {
+  if (m_socket < 0) return std::string();
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::string();
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    const auto* four = reinterpret_cast<const sockaddr_in*>(&address);
+    if (inet_ntop(AF_INET, &four->sin_addr, text, sizeof text) == nullptr) return std::string();
+    return std::string("[") + text + "]";
+  }
+  if (address.ss_family == AF_INET6) {
+    const auto* six = reinterpret_cast<const sockaddr_in6*>(&address);
+    if (IN6_IS_ADDR_V4MAPPED(&six->sin6_addr)) {
+      if (inet_ntop(AF_INET, reinterpret_cast<const unsigned char*>(&six->sin6_addr) + 12, text, sizeof text) ==
+          nullptr)
+        return std::string();
+      return std::string("[") + text + "]";
+    }
+    if (inet_ntop(AF_INET6, &six->sin6_addr, text, sizeof text) == nullptr) return std::string();
+    return std::string("[IPv6:") + text + "]";
+  }
+  return std::string();
+}
+
 void TcpConnection::Close() {
+  if (m_tls) m_tls->Close();
+  m_tls.reset();
   if (m_socket < 0) return;
   ::shutdown(m_socket, SHUT_WR);
   ::close(m_socket);
   m_socket = -1;
   m_next = m_end = 0;
+  m_hasDeadline = false;
+}
+
+std::string LocalHostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return std::string();
+  return name;
+}
+
+std::string FullyQualifiedHostName() {
+  const std::string name = LocalHostName();
+  if (name.empty()) return std::string();
+  if (name.find('.') != std::string::npos) return name;
+  addrinfo hints{};
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return std::string();
+  std::string canonical = (found != nullptr && found->ai_canonname != nullptr) ? found->ai_canonname : "";
+  freeaddrinfo(found);
+  return canonical.find('.') != std::string::npos ? canonical : std::string();
 }

@@ -144,6 +144,7 @@ TEST(TcpConnectionTest, SilentPeerTimesOutTheReceive) {
   TcpConnection connection;
   ASSERT_TRUE(connection.Connect("127.0.0.1", listener.Port(), 1));
   const int socket = listener.Accept();  // accepted, and never written to
+  connection.StartDeadline(1);
   char byte;
   EXPECT_EQ(connection.ReceiveByte(byte), -1);
   EXPECT_EQ(connection.LastError(), ETIMEDOUT);
@@ -161,6 +162,47 @@ TEST(TcpConnectionTest, RefusedAndUnresolvableTargetsFail) {
   EXPECT_FALSE(connection.Connect("no-such-host.invalid", 25, 2));
   EXPECT_FALSE(connection.LastErrorText().empty());
   EXPECT_FALSE(connection.IsConnected());
+}
+
+// A peer that sends a byte every 100 ms never lets a receive wait long, yet the deadline ends
+// the series of receives as a whole.
+TEST(TcpConnectionTest, DeadlineBoundsATrickleOfBytes) {
+  Listener listener(AF_INET, true);
+  ASSERT_TRUE(listener.Ok());
+  JoiningThread peer([&] {
+    const int socket = listener.Accept();
+    if (socket < 0) return;
+    for (int i = 0; i < 40; ++i) {
+      if (send(socket, "x", 1, MSG_NOSIGNAL) != 1) break;
+      usleep(100 * 1000);
+    }
+    close(socket);
+  });
+  TcpConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", listener.Port(), 5));
+  connection.StartDeadline(1);
+  int lastResult = -2;
+  const std::string received = ReceiveAll(connection, lastResult);
+  EXPECT_EQ(lastResult, -1);
+  EXPECT_EQ(connection.LastError(), ETIMEDOUT);
+  EXPECT_LT(received.size(), 40u);
+  connection.Close();
+}
+
+TEST(TcpConnectionTest, LocalEndAsAddressLiteral) {
+  const struct {
+    int family;
+    const char* host;
+    const char* literal;
+  } cases[] = {{AF_INET, "127.0.0.1", "[127.0.0.1]"}, {AF_INET6, "::1", "[IPv6:::1]"}};
+  for (const auto& one : cases) {
+    Listener listener(one.family, true);
+    ASSERT_TRUE(listener.Ok());
+    TcpConnection connection;
+    EXPECT_EQ(connection.LocalAddressLiteral(), "");
+    ASSERT_TRUE(connection.Connect(one.host, listener.Port(), 5));
+    EXPECT_EQ(connection.LocalAddressLiteral(), one.literal);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ constexpr int kWaitSeconds = 15;
 void SetReceiveLimit(int socket) {
   timeval limit{kWaitSeconds, 0};
   setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 // Reads more bytes into received; returns false at end of stream, failure or time-out.
@@ -50,6 +51,8 @@ std::vector<ServerStep> DialogueScript(const std::string& greeting, const std::v
     script.push_back({ServerStep::kSend, reply});
     dataNext = reply.compare(0, 3, "354") == 0;
   }
+  script.push_back({ServerStep::kReadLine, ""});  // QUIT
+  script.push_back({ServerStep::kSend, "221 bye\r\n"});
   return script;
 }
 
@@ -114,6 +117,19 @@ void ScriptedServer::Serve() {
         break;
       case ServerStep::kClose:
         open = false;
+        break;
+      case ServerStep::kTrickle:
+        for (const char byte : step.text) {
+          open = send(socket, &byte, 1, MSG_NOSIGNAL) == 1;
+          if (!open) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        break;
+      case ServerStep::kFlood:
+        for (std::size_t sent = 0; open && sent < (16u << 20); sent += step.text.size()) {
+          open = send(socket, step.text.data(), step.text.size(), MSG_NOSIGNAL) ==
+                 static_cast<ssize_t>(step.text.size());
+        }
         break;
     }
   }

@@ -14,13 +14,15 @@ struct ServerStep {
     kReadData,  // read up to and including the CR LF "." CR LF that ends the message data
     kPause,     // let the client run ahead (text holds milliseconds) so two sends arrive apart
     kClose,     // close the connection at once
+    kTrickle,   // send text one byte every 200 ms, until it is all out or the client has gone
+    kFlood,     // send text over and over until the client stops reading (16 MiB at most)
   };
   Kind kind;
   std::string text;
 };
 
-// Returns the script of a server that greets, answers each command with the next reply, and
-// reads the message data after a reply that begins with "354".
+// Returns the script of a server that greets, answers each command with the next reply, reads
+// the message data after a reply that begins with "354", and answers one more line (QUIT) with 221.
 std::vector<ServerStep> DialogueScript(const std::string& greeting, const std::vector<std::string>& replies);
 
 // Serves one connection on a free loopback port (127.0.0.1, or ::1 for ipv6) on its own thread.

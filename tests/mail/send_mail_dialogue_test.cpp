@@ -8,6 +8,7 @@
 
 #include "mail/data_text.h"
 #include "mail/message.h"
+#include "mail/message_stamp.h"
 #include "mail/send_mail.h"
 #include "tests/mail/scripted_server.h"
 
@@ -30,19 +31,39 @@ MailRequest SampleRequest(const std::string& gateway = "127.0.0.1") {
   return request;
 }
 
+// Returns the name the client gives itself on this host: its qualified name, else the address
+// literal of its end of a loopback connection.
+std::string HeloName(const std::string& gateway) {
+  if (!MailQualifiedHostName().empty()) return MailQualifiedHostName();
+  return gateway == "::1" ? "[IPv6:::1]" : "[127.0.0.1]";
+}
+
 // Returns the first count command lines of the dialogue (all five by default).
 std::string Commands(const std::string& gateway = "127.0.0.1", std::size_t count = 5) {
-  const std::string lines[] = {"HELO " + gateway + "\r\n", "RSET\r\n", "MAIL FROM: <ann@example.org>\r\n",
-                               "RCPT TO: <bob@example.org>\r\n", "DATA \r\n"};
+  const std::string lines[] = {"HELO " + HeloName(gateway) + "\r\n", "RSET\r\n",
+                               "MAIL FROM: <ann@example.org>\r\n", "RCPT TO: <bob@example.org>\r\n", "DATA\r\n"};
   std::string text;
   for (std::size_t i = 0; i < count && i < 5; ++i) text += lines[i];
   return text;
 }
 
-// What an accepted message puts on the wire after DATA.
-std::string DataOf(const MailRequest& r) {
+const std::string kQuit = "QUIT\r\n";
+
+// Returns the value of the first header line named name in the data (empty when none).
+std::string HeaderValue(const std::string& data, const std::string& name) {
+  const std::size_t at = data.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return std::string();
+  const std::size_t start = at + name.size() + 4;
+  return data.substr(start, data.find("\r\n", start) - start);
+}
+
+// What an accepted message puts on the wire after DATA, with the Date and Message-ID that the
+// client chose as they appear in received.
+std::string DataOf(const MailRequest& r, const std::string& received) {
+  const std::string data = "\r\n" + received;
+  const MessageStamp stamp{HeaderValue(data, "Date"), HeaderValue(data, "Message-ID")};
   return ToDataText(ComposeMessage(r.subject, r.fromName, r.fromAddress, r.recipientAddress, r.mailText,
-                                   r.signature, r.copyWrite, r.attachment)) +
+                                   r.signature, r.copyWrite, r.attachment, stamp)) +
          "\r\n.\r\n";
 }
 
@@ -61,7 +82,7 @@ class SendMailDialogueTest : public ::testing::Test {
   }
 };
 
-TEST_F(SendMailDialogueTest, AcceptedMessageBytesOnTheWireAndNoQuit) {
+TEST_F(SendMailDialogueTest, AcceptedMessageBytesOnTheWireThenQuit) {
   ScriptedServer server(DialogueScript("220 ready\r\n", kAccepting));
   MailRequest request = SampleRequest();
   request.mailText = "first\r\n.\r\n.hidden\r\nlast";
@@ -71,7 +92,7 @@ TEST_F(SendMailDialogueTest, AcceptedMessageBytesOnTheWireAndNoQuit) {
   EXPECT_EQ(outcome.lastReply, "250 queued\r\n");
   // Everything the client sent, up to its close: the lone "." and ".hidden" lines are doubled.
   const std::string& received = server.Received();
-  EXPECT_EQ(received, Commands() + DataOf(request));
+  EXPECT_EQ(received, Commands() + DataOf(request, received) + kQuit);
   EXPECT_NE(received.find("\r\nfirst\r\n..\r\n..hidden\r\nlast\r\n"), std::string::npos);
 }
 
@@ -80,11 +101,11 @@ TEST_F(SendMailDialogueTest, IPv6Gateway) {
   ASSERT_TRUE(server.Ok());
   const MailRequest request = SampleRequest("::1");
   EXPECT_EQ(SendTo(server, request).mailStatus, 1);
-  EXPECT_EQ(server.Received(), Commands("::1") + DataOf(request));
+  EXPECT_EQ(server.Received(), Commands("::1") + DataOf(request, server.Received()) + kQuit);
 }
 
 // Scripts whose replies end the dialogue at one step: status 0, that step reported, and the
-// client sends nothing after the refused command.
+// client sends nothing after the refused command but QUIT.
 TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
   const MailRequest request = SampleRequest();
   const auto upTo = [](std::size_t count) { return Commands("127.0.0.1", count); };
@@ -108,7 +129,7 @@ TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
     const MailOutcome outcome = SendTo(server, request);
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, one.step);
-    EXPECT_EQ(server.Received(), one.sent);
+    EXPECT_EQ(server.Received(), one.sent + kQuit);
   }
 }
 
@@ -120,7 +141,7 @@ TEST_F(SendMailDialogueTest, FinalReplyDecidesTheStatus) {
   const MailOutcome outcome = SendTo(server, request);
   EXPECT_EQ(outcome.mailStatus, 0);
   EXPECT_EQ(outcome.failedStep, MailStep::kFinalReply);
-  EXPECT_EQ(server.Received(), Commands() + DataOf(request));
+  EXPECT_EQ(server.Received(), Commands() + DataOf(request, server.Received()) + kQuit);
 }
 
 // Replies that differ from the plain ones and still let the mail go.
@@ -148,7 +169,7 @@ TEST_F(SendMailDialogueTest, OddButAcceptableRepliesLetTheMailGo) {
     ScriptedServer server(one.script);
     const MailOutcome outcome = SendTo(server, request);
     EXPECT_EQ(outcome.mailStatus, 1);
-    EXPECT_EQ(server.Received(), Commands() + DataOf(request));
+    EXPECT_EQ(server.Received(), Commands() + DataOf(request, server.Received()) + kQuit);
   }
 }
 
@@ -161,11 +182,12 @@ TEST_F(SendMailDialogueTest, GreetingInTwoSendsIsReadWhole) {
   ScriptedServer server(script);
   const MailRequest request = SampleRequest();
   EXPECT_EQ(SendTo(server, request).mailStatus, 1);
-  EXPECT_EQ(server.Received(), Commands() + DataOf(request));
+  EXPECT_EQ(server.Received(), Commands() + DataOf(request, server.Received()) + kQuit);
 }
 
 TEST_F(SendMailDialogueTest, ClosedConnectionInsteadOfAReply) {
   std::vector<ServerStep> script = DialogueScript("220 ready\r\n", {"250 a\r\n", "250 b\r\n"});
+  script.resize(script.size() - 2);  // no QUIT step
   script.push_back({ServerStep::kReadLine, ""});  // MAIL FROM, then the server hangs up
   script.push_back({ServerStep::kClose, ""});
   ScriptedServer server(script);
@@ -183,7 +205,78 @@ TEST_F(SendMailDialogueTest, SilentServerIsEndedByTheTimeOut) {
   // The missing greeting does not stop the dialogue; the missing HELO reply does.
   EXPECT_EQ(outcome.failedStep, MailStep::kHelo);
   EXPECT_EQ(outcome.lastReply, "110 Network error occured");
-  EXPECT_EQ(server.Received(), "HELO 127.0.0.1\r\n");
+  EXPECT_EQ(server.Received(), Commands("127.0.0.1", 1));
+}
+
+// Hostile replies: a trickle that never completes a reply, continuation lines without end, a
+// line without end. Each fails the step as a network error instead of holding or growing the
+// call; nothing more is sent after the failed reply.
+TEST_F(SendMailDialogueTest, HostileRepliesFailAsNetworkErrors) {
+  setenv("ZEMRA_SMTP_TIMEOUT", "1", 1);
+  const struct {
+    const char* name;
+    ServerStep helloReply;
+    const char* lastReply;
+  } cases[] = {
+      // Each byte comes well within the time-out; the whole reply never does.
+      {"byte by byte", {ServerStep::kTrickle, "250-" + std::string(40, 'x') + "\r\n250 done\r\n"},
+       "110 Network error occured"},
+      {"endless short continuation lines", {ServerStep::kFlood, "250-x\r\n"}, "90 Network error occured"},
+      {"endless long continuation lines", {ServerStep::kFlood, "250-" + std::string(500, 'y') + "\r\n"},
+       "90 Network error occured"},
+      {"endless line", {ServerStep::kFlood, std::string(4096, 'z')}, "90 Network error occured"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    ScriptedServer server({{ServerStep::kSend, "220 ready\r\n"}, {ServerStep::kReadLine, ""}, one.helloReply});
+    const MailOutcome outcome = SendTo(server, SampleRequest());
+    EXPECT_EQ(outcome.mailStatus, 0);
+    EXPECT_EQ(outcome.failedStep, MailStep::kHelo);
+    EXPECT_EQ(outcome.lastReply, one.lastReply);
+    EXPECT_EQ(server.Received(), Commands("127.0.0.1", 1));
+  }
+}
+
+// A reply just inside both limits is still read whole and accepted.
+TEST_F(SendMailDialogueTest, LongRepliesWithinTheLimitsAreAccepted) {
+  std::string manyLines;
+  for (int i = 0; i < 999; ++i) manyLines += "250-line\r\n";
+  manyLines += "250 last\r\n";
+  std::string bigLines;
+  while (bigLines.size() < 60 * 1024) bigLines += "250-" + std::string(1000, 'b') + "\r\n";
+  bigLines += "250 last\r\n";
+  for (const std::string& reply : {manyLines, bigLines}) {
+    std::vector<std::string> replies = kAccepting;
+    replies[0] = reply;
+    ScriptedServer server(DialogueScript("220 ready\r\n", replies));
+    EXPECT_EQ(SendTo(server, SampleRequest()).mailStatus, 1);
+  }
+}
+
+// ZEMRA_SMTP_HELO names the client; a value that would not make one word is ignored.
+TEST_F(SendMailDialogueTest, HeloNameFromTheSetting) {
+  const struct {
+    const char* value;
+    std::string helo;
+  } cases[] = {{"mail.example.org", "mail.example.org"}, {"[192.0.2.7]", "[192.0.2.7]"},
+               {"two words", HeloName("127.0.0.1")}, {"", HeloName("127.0.0.1")}};
+  for (const auto& one : cases) {
+    setenv("ZEMRA_SMTP_HELO", one.value, 1);
+    ScriptedServer server(DialogueScript("220 ready\r\n", {"501 no\r\n"}));
+    EXPECT_EQ(SendTo(server, SampleRequest()).failedStep, MailStep::kHelo);
+    EXPECT_EQ(server.Received(), "HELO " + one.helo + "\r\n" + kQuit) << one.value;
+  }
+  unsetenv("ZEMRA_SMTP_HELO");
+}
+
+// A server that never answers QUIT changes nothing: the mail was accepted before.
+TEST_F(SendMailDialogueTest, UnansweredQuitKeepsTheOutcome) {
+  std::vector<ServerStep> script = DialogueScript("220 ready\r\n", kAccepting);
+  script.resize(script.size() - 1);  // QUIT is read, never answered
+  ScriptedServer server(script);
+  const MailOutcome outcome = SendTo(server, SampleRequest());
+  EXPECT_EQ(outcome.mailStatus, 1);
+  EXPECT_EQ(outcome.lastReply, "250 queued\r\n");
 }
 
 TEST_F(SendMailDialogueTest, UnresolvableGatewayFailsAtConnect) {
@@ -210,9 +303,19 @@ TEST_F(SendMailDialogueTest, LineBreaksInHeaderTextsAreRefusedBeforeConnecting) 
       EXPECT_EQ(outcome.failedStep, MailStep::kRefused);
     }
   }
+  // Anything that would end the path between "<" and ">" early and add parameters of its own.
+  for (std::string MailRequest::*field : {&MailRequest::fromAddress, &MailRequest::recipientAddress}) {
+    for (const char* injected : {"> AUTH=<admin@corp>", ">", "<", " SIZE=1", "\tx", "\x01", "\x7f"}) {
+      MailRequest request = SampleRequest();
+      request.*field += injected;
+      const MailOutcome outcome = SendTo(server, request);
+      EXPECT_EQ(outcome.mailStatus, 0) << injected;
+      EXPECT_EQ(outcome.failedStep, MailStep::kRefused) << injected;
+    }
+  }
   const MailRequest good = SampleRequest();
   EXPECT_EQ(SendTo(server, good).mailStatus, 1);
-  EXPECT_EQ(server.Received(), Commands() + DataOf(good));
+  EXPECT_EQ(server.Received(), Commands() + DataOf(good, server.Received()) + kQuit);
 }
 
 TEST_F(SendMailDialogueTest, LoneLineEndsGoOutAsCrLf) {

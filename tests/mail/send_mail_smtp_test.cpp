@@ -45,11 +45,22 @@ class SendMailSmtpTest : public ::testing::Test {
     request.attachment = attachment;
     return request;
   }
-  // What the server must store: the composed text and the CR LF that SendLine puts after it.
-  static std::string Stored(const MailRequest& r) {
+  // What the server must store: the composed text, with the Date and Message-ID that stored
+  // shows, and the CR LF that SendLine puts after it.
+  static std::string Stored(const MailRequest& r, const std::string& stored) {
     return ComposeMessage(r.subject, r.fromName, r.fromAddress, r.recipientAddress, r.mailText, r.signature,
-                          r.copyWrite, r.attachment) +
+                          r.copyWrite, r.attachment, StampOf(stored)) +
            "\r\n";
+  }
+  // Returns the Date and Message-ID values of a stored message.
+  static MessageStamp StampOf(const std::string& stored) {
+    const auto value = [&](const std::string& name) {
+      const std::size_t at = stored.find("\r\n" + name + ": ");
+      if (at == std::string::npos) return std::string();
+      const std::size_t start = at + name.size() + 4;
+      return stored.substr(start, stored.find("\r\n", start) - start);
+    };
+    return {value("Date"), value("Message-ID")};
   }
   SmtpSink m_sink;
 };
@@ -59,7 +70,7 @@ TEST_F(SendMailSmtpTest, PlainMailArrivesAsComposedWithItsDotLinesIntact) {
   const MailOutcome outcome = SendMail(request);
   ASSERT_EQ(outcome.mailStatus, 1) << outcome.lastReply;
   ASSERT_EQ(m_sink.MessageCount(), 1);
-  EXPECT_EQ(m_sink.Message(1), Stored(request));
+  EXPECT_EQ(m_sink.Message(1), Stored(request, m_sink.Message(1)));
   EXPECT_NE(m_sink.Message(1).find("\r\n\r\nTasks for the week:\r\n.\r\n..two dots\r\nend\r\n"), std::string::npos);
   EXPECT_EQ(m_sink.Envelope(1), "ann@example.org\nbob@example.org\n");
 }
@@ -77,22 +88,21 @@ TEST_F(SendMailSmtpTest, AttachmentsArriveAsComposed) {
       {"name with blanks", WriteFile("blank/my notes.txt", ".\nx\n"), ".\r\nx\r\n\r\n\r\n"},
   };
   int n = 0;
-  std::string lfMessage;
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
     const MailRequest request = Request(one.path);
     ASSERT_EQ(SendMail(request).mailStatus, 1);
     const std::string stored = m_sink.Message(++n);
-    EXPECT_EQ(stored, Stored(request));
+    EXPECT_EQ(stored, Stored(request, stored));
     const std::string name = AttachmentName(one.path);
-    const std::string tail = "; name=" + name + "\r\nContent-Transfer-Encoding: 7bit\r\n" +
-                             "Content-Disposition: inline; filename=" + name + "\r\n\r\n" + one.partBody +
+    const std::string tail = "; name=\"" + name + "\"\r\nContent-Transfer-Encoding: 7bit\r\n" +
+                             "Content-Disposition: inline; filename=\"" + name + "\"\r\n\r\n" + one.partBody +
                              "--------------205DB6B97F174EA629E0DB6D--\r\n\r\n";
     ASSERT_GE(stored.size(), tail.size());
     EXPECT_EQ(stored.substr(stored.size() - tail.size()), tail);
-    if (n == 1) lfMessage = stored;
     if (n == 2) {
-      EXPECT_EQ(stored, lfMessage);  // LF and CR LF files give the same mail
+      // LF and CR LF files give the same mail (but for its Date and Message-ID).
+      EXPECT_EQ(stored, Stored(Request(cases[0].path), stored));
     }
   }
   // No folder of the server reaches the message.
@@ -121,8 +131,10 @@ TEST_F(SendMailSmtpTest, SendmailCommandSendsAndReportsFailure) {
   EXPECT_EQ(sent.status, 0) << sent.err;
   ASSERT_EQ(m_sink.MessageCount(), 1);
   // The file's lone LF goes out as CR LF; signature and notice lines stay, empty.
-  EXPECT_EQ(m_sink.Message(1), "Subject:Cli\r\nFrom: \"Ann\"<ann@example.org>\r\nTo: bob@example.org\r\n\r\n"
-                               "From a file\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  const MessageStamp stamp = StampOf(m_sink.Message(1));
+  EXPECT_EQ(m_sink.Message(1), "Subject:Cli\r\nFrom: \"Ann\"<ann@example.org>\r\nTo: bob@example.org\r\nDate: " +
+                                   stamp.date + "\r\nMessage-ID: " + stamp.messageId +
+                                   "\r\n\r\nFrom a file\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 
   EXPECT_EQ(zemra({"sendmail", "--gateway", "no-such-gateway.invalid", "--to", "b@x", "--from", "a@x"}).status, 1);
   EXPECT_EQ(zemra({"sendmail", "--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--subject",
@@ -138,7 +150,12 @@ TEST_F(SendMailSmtpTest, SendmailCommandSendsAndReportsFailure) {
   EXPECT_EQ(called.status, 0) << called.err;
   EXPECT_EQ(called.out, "1\n");
   ASSERT_EQ(m_sink.MessageCount(), 2);
-  EXPECT_EQ(m_sink.Message(2), m_sink.Message(1));
+  const MessageStamp second = StampOf(m_sink.Message(2));
+  EXPECT_NE(second.messageId, stamp.messageId);
+  std::string first = m_sink.Message(1);
+  first.replace(first.find(stamp.messageId), stamp.messageId.size(), second.messageId);
+  first.replace(first.find(stamp.date), stamp.date.size(), second.date);
+  EXPECT_EQ(m_sink.Message(2), first);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int kStartSeconds = 20;
-constexpr int kStopSeconds = 10;
+constexpr int kStartSeconds = 60;
+constexpr int kStopSeconds = 30;
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,7 +49,9 @@ std::string ReadFirstLine(int fd) {
 
 }  // namespace
 
-SmtpSink::SmtpSink() {
+SmtpSink::SmtpSink() : SmtpSink(ZEMRA_SMTP_SINK_SCRIPT, {}) {}
+
+SmtpSink::SmtpSink(const std::string& script, const std::vector<std::string>& args) {
   std::string pattern = (std::filesystem::temp_directory_path() / "zemra-sink-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return;
   m_folder = pattern;
@@ -64,9 +66,13 @@ SmtpSink::SmtpSink() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-  std::string python = ZEMRA_SYSTEM_PYTHON, script = ZEMRA_SMTP_SINK_SCRIPT;
-  char* argv[] = {python.data(), script.data(), m_folder.data(), nullptr};
-  const int spawned = posix_spawn(&m_pid, python.c_str(), &actions, nullptr, argv, environ);
+  std::vector<std::string> words = {ZEMRA_SYSTEM_PYTHON, script};
+  words.insert(words.end(), args.begin(), args.end());
+  words.push_back(m_folder);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int spawned = posix_spawn(&m_pid, words[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(toChild[0]);
   close(fromChild[1]);
@@ -76,9 +82,9 @@ SmtpSink::SmtpSink() {
     close(fromChild[0]);
     return;
   }
-  const std::string line = ReadFirstLine(fromChild[0]);
+  m_startLine = ReadFirstLine(fromChild[0]);
   close(fromChild[0]);
-  m_port = std::atoi(line.c_str());
+  m_port = std::atoi(m_startLine.c_str());
 }
 
 SmtpSink::~SmtpSink() {

@@ -1,0 +1,138 @@
+// SendMail against real mail servers that nobody here wrote: a throwaway Postfix delivering into a
+// Maildir, and qpsmtpd with its strict HELO and header checks. Every mail must be accepted and
+// delivered, and Python's email parser must read each delivered message without a defect, with
+// its headers, text and file bytes as sent.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mail/message_stamp.h"
+#include "mail/send_mail.h"
+#include "tests/mail/smtp_sink.h"
+#include "tests/support/process.h"
+
+namespace {
+
+// Returns text as a JSON string (the texts here are UTF-8).
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+struct MailCase {
+  const char* name;
+  std::string subject, fromName, mailText;
+  std::string fileName, fileBytes;  // no file when fileName is empty
+  bool fileIsText;
+};
+
+std::vector<MailCase> Cases() {
+  std::string allBytes;
+  for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
+  std::string longLine(1500, 'w');
+  longLine += "\xC3\xA9nd";
+  return {
+      {"ASCII plain", "Weekly plan", "Ann Lee", "Tasks:\r\n.\r\n..two dots\r\nend", "", "", true},
+      {"quotes in the name", "Plan", "Ann \"The Boss\" Lee \\ x", "Body", "", "", true},
+      {"non-ASCII plain",
+       "Caf\xC3\xA9 \xE2\x80\x94 \xC3\x9C" "bersicht der Aufgaben f\xC3\xBCr die Woche \xE8\xA8\x88\xE7\x94\xBB \xE8\xA8\x88\xE7\x94\xBB",
+       "Ren\xC3\xA9" "e M\xC3\xBCller", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\r\n= equals\r\n" + longLine, "", "",
+       true},
+      {"text file with blanks in its name", "Notes", "Ann", "See the file", "my notes.txt", ".\nline two\n", true},
+      {"UTF-8 file with a non-ASCII name", "R\xC3\xA9sum\xC3\xA9", "Ann", "Attached",
+       "r\xC3\xA9sum\xC3\xA9 2026.txt", "Z\xC3\xBCrich\r\nM\xC3\xBCnchen\r\n", true},
+      {"binary file", "Scan", "Ann", "The scan", "scan.pdf", "%PDF-1.4\r\n" + allBytes + "\n.\r\n", false},
+      {"Latin-1 file", "Legacy", "Ann", "Old text", "legacy.txt", "caf\xE9 cr\xE8me\n", false},
+  };
+}
+
+class SendMailMtaTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SendMailMtaTest, EveryMailIsDeliveredAndReadsWithoutDefect) {
+  SmtpSink server(ZEMRA_REAL_MTA_SCRIPT, {GetParam()});
+  ASSERT_TRUE(server.Ok()) << GetParam() << " did not start: " << server.StartLine();
+  setenv("ZEMRA_SMTP_PORT", std::to_string(server.Port()).c_str(), 1);
+  setenv("ZEMRA_SMTP_TIMEOUT", "30", 1);
+  const std::filesystem::path inbox = std::filesystem::path(server.Folder()) / "mail" / "inbox" / "new";
+  TempDir files;
+  std::set<std::string> seen;
+  for (const MailCase& one : Cases()) {
+    SCOPED_TRACE(one.name);
+    MailRequest request;
+    request.gateWay = "127.0.0.1";
+    request.recipientAddress = "bob@example.org";
+    request.fromAddress = "ann@example.org";
+    request.fromName = one.fromName;
+    request.subject = one.subject;
+    request.mailText = one.mailText;
+    request.signature = "-- Ann";
+    request.copyWrite = "(c) Team";
+    if (!one.fileName.empty()) {
+      std::filesystem::create_directories(files.File(one.name));
+      request.attachment = files.File(one.name) + "/" + one.fileName;
+      WriteFile(request.attachment, one.fileBytes);
+    }
+    const MailOutcome outcome = SendMail(request);
+    ASSERT_EQ(outcome.mailStatus, 1) << MailStepName(outcome.failedStep) << ": " << outcome.lastReply;
+
+    // Delivery follows the accepting reply; wait for the one new file.
+    std::string delivered;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (delivered.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(inbox, ignored)) {
+        if (seen.insert(entry.path().string()).second) delivered = entry.path().string();
+      }
+      if (delivered.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(delivered.empty()) << "not delivered";
+
+    const std::string raw = ReadFile(delivered);
+    const std::size_t idAt = raw.find("\nMessage-ID: <");
+    ASSERT_NE(idAt, std::string::npos) << raw;
+    const std::string id = raw.substr(idAt + 13, raw.find_first_of("\r\n", idAt + 1) - idAt - 13);
+    EXPECT_EQ(id.substr(id.size() - MailHostName().size() - 2), "@" + MailHostName() + ">");
+    std::string expected = "{\"subject\": " + Json(one.subject) + ", \"from_name\": " + Json(one.fromName) +
+                           ", \"from_address\": \"ann@example.org\", \"to\": \"bob@example.org\", \"message_id\": " +
+                           Json(id) + ", \"body\": ";
+    std::string body = one.mailText + "\r\n\r\n-- Ann\r\n\r\n(c) Team\r\n";
+    if (one.fileName.empty()) {
+      expected += Json(body);
+    } else {
+      expected += Json(body + "\r\n" + std::string(74, '_') + "\r\n") + ", \"attachment\": {\"name\": " +
+                  Json(one.fileName) + ", \"path\": " + Json(request.attachment) +
+                  ", \"text\": " + (one.fileIsText ? "true" : "false") + "}";
+    }
+    expected += "}";
+    WriteFile(files.File("expected.json"), expected);
+    const ProcessResult checked =
+        RunProcess({ZEMRA_SYSTEM_PYTHON, ZEMRA_CHECK_MESSAGE_SCRIPT, delivered, files.File("expected.json")});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err << "\n" << raw;
+  }
+  unsetenv("ZEMRA_SMTP_PORT");
+  unsetenv("ZEMRA_SMTP_TIMEOUT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SendMailMtaTest, ::testing::Values("postfix", "qpsmtpd"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
