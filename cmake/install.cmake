@@ -1,6 +1,8 @@
 # Install rules: the program in bin/, the four component libraries in lib/zemra/ (where an installed
 # zemra looks for them), the sample application and sample project in share/zemra/, the manual page,
-# and bash completion.
+# bash completion, the service unit and its settings file. With the prefix /usr (the package) the
+# unit goes to /lib/systemd/system and the settings to /etc/zemra; any other prefix keeps them under
+# itself, so `cmake --install build --prefix DIR` never writes outside DIR.
 include(GNUInstallDirs)
 set(ZEMRA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
@@ -36,3 +38,18 @@ install(FILES ${ZEMRA_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ZEMRA_PACKAGING_DIR}/zemra.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME zemra)
 install(FILES ${ZEMRA_PACKAGING_DIR}/copyright ${ZEMRA_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zemra)
+
+# Decided when installing, not when configuring: the package installs with the prefix /usr.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(zemra_unit_dir /lib/systemd/system)
+    set(zemra_etc_dir /etc/zemra)
+  else()
+    set(zemra_unit_dir \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")
+    set(zemra_etc_dir \"\${CMAKE_INSTALL_PREFIX}/etc/zemra\")
+  endif()
+  file(INSTALL DESTINATION \"\${zemra_unit_dir}\" TYPE FILE FILES \"${ZEMRA_PACKAGING_DIR}/zemra.service\")
+  file(INSTALL DESTINATION \"\${zemra_etc_dir}\" TYPE FILE FILES \"${ZEMRA_PACKAGING_DIR}/serve.env\")
+")
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
