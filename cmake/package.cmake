@@ -1,5 +1,5 @@
 # The Debian package, made by CPack's DEB generator from the install rules above:
-#   cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr && cmake --build build -j4 && cpack --config build/CPackConfig.cmake -B build/package
+#   cmake --build build -j4 && cpack --config build/CPackConfig.cmake -B build/package
 # The maintainer scripts in packaging/deb register the libraries in the system registry, create the
 # service user and its folders, and undo the registration on removal.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE ZEMRA_DEB_ARCH
@@ -20,6 +20,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "system service.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Whatever prefix the build was configured for, the package installs into /usr.
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
