@@ -9,6 +9,14 @@
 #include "platform/com/creation.h"
 #include "platform/com/install_place.h"
 
+const char kRegisterUsage[] =
+    "usage: zemra register [LIB...]\n"
+    "  registers component libraries in the class registry; an installed zemra registers its own four\n"
+    "  libraries when none is named\n";
+const char kUnregisterUsage[] =
+    "usage: zemra unregister [LIB...]\n"
+    "  removes the registration of component libraries (an installed zemra's own when none is named)\n";
+
 namespace {
 
 // The four libraries of the installation this program belongs to; none when it runs from elsewhere.
@@ -23,8 +31,7 @@ std::vector<std::string> InstalledLibraries() {
 int RunEntryPoint(std::vector<std::string> libs, const char* entry, const char* done) {
   if (libs.empty()) libs = InstalledLibraries();
   if (libs.empty()) {
-    std::cerr << "usage: zemra " << (std::string(entry) == "DllRegisterServer" ? "register" : "unregister")
-              << " LIB...   (an installed zemra takes its own libraries when none is named)\n";
+    std::cerr << (std::string(entry) == "DllRegisterServer" ? kRegisterUsage : kUnregisterUsage);
     return 2;
   }
   int status = 0;

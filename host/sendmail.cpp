@@ -70,3 +70,5 @@ int RunSendMail(const std::vector<std::string>& args) {
                "other than the one expected\n");
   return 1;
 }
+
+const char* const kSendMailUsage = kUsage;
