@@ -145,6 +145,19 @@ TEST_F(Package, RunsFromAScratchRootWithTheRegistryOfThatRoot) {
   EXPECT_NE(r.out.find("(not registered)"), std::string::npos) << r.out;
 }
 
+TEST_F(Package, BashCompletesCommandsOptionsAndProgIds) {
+  Unpack();
+  const std::string script = "source '" + m_root + "/usr/share/bash-completion/completions/zemra'\n"
+                             "complete -p zemra\n"
+                             "ask() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _zemra; echo \"${COMPREPLY[*]}\"; }\n"
+                             "ask zemra ex\nask zemra export --q\nask zemra info ZEMRA.Ma\nask zemra help se\n";
+  WriteFile(m_dir.File("complete.sh"), script);
+  ProcessResult r = Tool({"/bin/bash", "--norc", m_dir.File("complete.sh")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "complete -F _zemra zemra\nexport\n--quiet\nZEMRA.MailComponent ZEMRA.MailComponent.1\nsendmail serve\n");
+}
+
 TEST_F(Package, IsCleanUnderLintian) {
   if (OnPath("lintian").empty()) GTEST_SKIP() << "lintian is not installed (scripts/setup installs it)";
   ProcessResult r = Tool({"lintian", "--fail-on", "error,warning", kPackage});
