@@ -114,4 +114,8 @@ TEST_F(Cli, EveryCommandAnswersHelpWithItsUsage) {
   ProcessResult argument = Zemra({"call", "ZEMRA.Import", "ZARareID", "--help"});
   EXPECT_EQ(argument.status, 1) << argument.out;
   EXPECT_EQ(Zemra({"help", "nope"}).status, 2);
+  // Only an installed zemra knows its own libraries: from the build folder a library must be named.
+  ProcessResult bare = Zemra({"register"});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.err, Zemra({"help", "register"}).out);
 }
