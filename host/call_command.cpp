@@ -10,6 +10,13 @@
 #include "host/host_commands.h"
 #include "platform/asp/memory_context.h"
 
+const char kCallUsage[] =
+    "usage: zemra call [--json] [--request FILE] [--var NAME=VALUE]... PROGID MEMBER [ARG...]"
+    " [-- MEMBER [ARG...]]...\n"
+    "  creates one object and invokes the members in order; NAME=VALUE as a member puts a property;\n"
+    "  --json prints one JSON array; --var and --request give a page component's server variables\n"
+    "  and request body\n";
+
 namespace {
 
 struct Invocation {
@@ -97,9 +104,7 @@ int RunCall(const std::vector<std::string>& args) {
   CallOptions options;
   std::string error;
   if (!ParseCall(args, &options, &error)) {
-    std::cerr << "zemra call: " << error << "\n"
-              << "usage: zemra call [--json] [--request FILE] [--var NAME=VALUE]... PROGID MEMBER [ARG...]"
-                 " [-- MEMBER [ARG...]]...\n";
+    std::cerr << "zemra call: " << error << "\n" << kCallUsage;
     return 2;
   }
   std::string body;

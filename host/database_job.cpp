@@ -1,23 +1,52 @@
-// Options and the one job call of the database commands.
+// Options, the one job call of the database commands with its progress line, and their count
+// queries.
 #include "host/database_job.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/command_options.h"
+#include "host/job_progress.h"
+#include "platform/odbc/connection_string.h"
+#include "platform/odbc/database.h"
+#include "platform/odbc/recordset.h"
 
 int ReportFailure(const char* command, const AutomationError& error) {
   std::fprintf(stderr, "zemra %s: %s (%s)\n", command, error.message.c_str(), HexHResult(error.hr).c_str());
   return 1;
 }
 
-std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std::string>& args, int* code,
-                                  std::optional<DispatchObject>* object) {
-  CommandOptions options;
+std::optional<long> CountRows(const JobDatabase& db, const std::string& query, std::string* error) {
+  try {
+    CDatabase connection;
+    connection.OpenEx(BuildConnectionString(db.dsn, db.user, db.password), CDatabase::noOdbcDialog);
+    CRecordset count(&connection);
+    count.Open(CRecordset::forwardOnly, query.c_str());
+    std::string text;
+    if (!count.IsEOF()) count.GetFieldValue(0, text);
+    count.Close();
+    connection.Close();
+    return std::strtol(text.c_str(), nullptr, 10);
+  } catch (const CDBException& e) {
+    if (error != nullptr) *error = e.m_strSqlState + " " + e.m_strError;
+    return std::nullopt;
+  }
+}
+
+std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std::string>& args, JobRun* run) {
   auto usageError = [&](const std::string& why) {
     std::fprintf(stderr, "zemra %s: %s\n%s", job.command, why.c_str(), job.usage);
     return 2;
   };
-  if (!ParseCommandOptions(args, job.command,
+  // --quiet is the one option without a value.
+  bool quiet = false;
+  std::vector<std::string> pairs;
+  for (const std::string& a : args) {
+    if (a == "--quiet" || a == "-q") quiet = true;
+    else pairs.push_back(a);
+  }
+  CommandOptions options;
+  if (!ParseCommandOptions(pairs, job.command,
                            {"--source", "--source-user", "--source-password", "--dest", "--dest-user",
                             "--dest-password", "--project"},
                            {"--source", "--dest", "--project"}, &options))
@@ -26,21 +55,35 @@ std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std:
     std::fputs(job.usage, stdout);
     return 0;
   }
-  long projectId = 0;
-  if (!ParseInt32(options.Get("--project"), &projectId)) return usageError("--project needs a whole number");
+  if (!ParseInt32(options.Get("--project"), &run->project)) return usageError("--project needs a whole number");
+  run->source = {options.Get("--source"), options.Get("--source-user"),
+                 PasswordOption(options, "--source-password", "ZEMRA_SOURCE_PWD")};
+  run->dest = {options.Get("--dest"), options.Get("--dest-user"),
+               PasswordOption(options, "--dest-password", "ZEMRA_DEST_PWD")};
 
   AutomationError error{S_OK, ""};
-  *object = DispatchObject::Create(job.progId, &error);
-  if (!*object) return ReportFailure(job.command, error);
-  CComVariant project(static_cast<LONG>(projectId));
+  run->object = DispatchObject::Create(job.progId, &error);
+  if (!run->object) return ReportFailure(job.command, error);
   CComVariant result;
-  if (FAILED((*object)->Call(job.member,
-                             {TextArgument(options.Get("--source")), TextArgument(options.Get("--source-user")),
-                              TextArgument(PasswordOption(options, "--source-password", "ZEMRA_SOURCE_PWD")),
-                              TextArgument(options.Get("--dest")), TextArgument(options.Get("--dest-user")),
-                              TextArgument(PasswordOption(options, "--dest-password", "ZEMRA_DEST_PWD")), project},
-                             &result, &error)))
-    return ReportFailure(job.command, error);
-  *code = result.intVal;
+  HRESULT hr;
+  {
+    const std::string project = std::to_string(run->project);
+    const JobDatabase source = run->source;
+    const std::string taskCount = job.taskCountQuery + project;
+    JobProgress progress(
+        std::string("zemra ") + job.command + ": project " + project + " from " + source.dsn + " to " + run->dest.dsn,
+        [source, taskCount]() -> std::string {
+          auto tasks = CountRows(source, taskCount, nullptr);
+          return tasks ? std::to_string(*tasks) + (*tasks == 1 ? " task" : " tasks") : "";
+        },
+        !quiet);
+    hr = run->object->Call(job.member,
+                    {TextArgument(run->source.dsn), TextArgument(run->source.user),
+                     TextArgument(run->source.password), TextArgument(run->dest.dsn), TextArgument(run->dest.user),
+                     TextArgument(run->dest.password), CComVariant(static_cast<LONG>(run->project))},
+                    &result, &error);
+  }
+  if (FAILED(hr)) return ReportFailure(job.command, error);
+  run->code = result.intVal;
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // is rewritten whole (a section of the same name replaced) under a lock and renamed into place, so a
 // concurrent reader never sees half a file.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,8 +13,15 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "host/db_commands.h"
+
+const char kDsnUsage[] =
+    "usage: zemra dsn add NAME --sqlite FILE\n"
+    "       zemra dsn add NAME --postgresql \"host=H port=P dbname=D [user=U]\"\n"
+    "  writes (or replaces) the user DSN NAME in $ODBCINI, else in .odbc.ini in the account's home\n"
+    "  folder, where the driver manager reads user DSNs\n";
 
 namespace {
 
@@ -23,8 +31,7 @@ const char* const kPostgresDrivers[] = {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbc
                                         "/usr/lib/aarch64-linux-gnu/odbc/psqlodbcw.so"};
 
 int Usage() {
-  std::cerr << "usage: zemra dsn add NAME --sqlite FILE\n"
-               "       zemra dsn add NAME --postgresql \"host=H port=P dbname=D [user=U]\"\n";
+  std::cerr << kDsnUsage;
   return 2;
 }
 
@@ -43,10 +50,28 @@ bool SafeName(const std::string& v) {
          !std::isspace(static_cast<unsigned char>(v.back()));
 }
 
+// The account's home folder as the password database gives it ("" when it gives none).
+std::string AccountHome() {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr)
+    return "";
+  return found->pw_dir;
+}
+
+// The file the driver manager reads user DSNs from, by its own rule: $ODBCINI; else .odbc.ini in
+// the account's home folder from the password database, which $HOME does not change (a service,
+// sudo with a kept environment, a container); $HOME only for an account without a home folder.
 std::string IniPath() {
   if (const char* ini = std::getenv("ODBCINI"); ini && *ini) return ini;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.odbc.ini";
+  std::string home = AccountHome();
+  if (home.empty()) {
+    const char* env = std::getenv("HOME");
+    home = env && *env ? env : ".";
+  }
+  return home + "/.odbc.ini";
 }
 
 std::string Lower(std::string s) {
@@ -167,6 +192,12 @@ int RunDsn(const std::vector<std::string>& args) {
     return Usage();
   }
   if (!WriteSection(name, body)) return 1;
-  std::cout << "dsn: " << name << " written to " << IniPath() << "\n";
+  const std::string path = IniPath();
+  std::cout << "dsn: " << name << " written to " << path << "\n";
+  const char* home = std::getenv("HOME");
+  const char* ini = std::getenv("ODBCINI");
+  if ((ini == nullptr || *ini == '\0') && home && *home && path != std::string(home) + "/.odbc.ini")
+    std::cout << "dsn: (the driver manager reads user DSNs from the account's home folder, not from $HOME="
+              << home << "; set ODBCINI to choose another file)\n";
   return 0;
 }

@@ -1,5 +1,6 @@
 // The export command: one ExportData call through the export component, then the result code with
-// its meaning.
+// its meaning. A result 0 means a copy or a project number that matched nothing; the product
+// database, asked read-only, tells the two apart.
 #include "host/export_command.h"
 
 #include <cstdio>
@@ -7,22 +8,41 @@
 #include "export/export_result.h"
 #include "host/database_job.h"
 
+const char kExportUsage[] =
+    "usage: zemra export --source DSN [--source-user USER] [--source-password PWD]\n"
+    "                    --dest DSN [--dest-user USER] [--dest-password PWD] --project N [--quiet]\n"
+    "  --source is the product database, --dest the exchange database;\n"
+    "  passwords may also come from ZEMRA_SOURCE_PWD and ZEMRA_DEST_PWD;\n"
+    "  on a terminal a progress line shows on standard error unless --quiet is given\n"
+    "  exit status: 0 copied, 1 failed, 2 usage error, 3 no such project in the product database\n";
+
 namespace {
 
-const DatabaseJob kExport = {
-    "export",
-    "usage: zemra export --source DSN [--source-user USER] [--source-password PWD]\n"
-    "                    --dest DSN [--dest-user USER] [--dest-password PWD] --project N\n"
-    "  --source is the product database, --dest the exchange database;\n"
-    "  passwords may also come from ZEMRA_SOURCE_PWD and ZEMRA_DEST_PWD\n",
-    "ZEMRA.Export", "ExportData"};
+const DatabaseJob kExport = {"export", kExportUsage, "ZEMRA.Export", "ExportData",
+                             "SELECT count(*) FROM task WHERE proj_id = "};
 
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args) {
-  int code = 0;
-  std::optional<DispatchObject> exporter;
-  if (auto status = RunDatabaseJob(kExport, args, &code, &exporter)) return *status;
-  std::printf("result %d: %s\n", code, ExportResultMeaning(code));
-  return code == kExportOk ? 0 : 1;
+  JobRun run;
+  if (auto status = RunDatabaseJob(kExport, args, &run)) return *status;
+  if (run.code != kExportOk) {
+    std::printf("result %d: %s\n", run.code, ExportResultMeaning(run.code));
+    return 1;
+  }
+  std::string error;
+  auto found = CountRows(run.source, "SELECT count(*) FROM project WHERE proj_id = " + std::to_string(run.project),
+                         &error);
+  if (!found) {
+    std::printf("result 0: %s\n", ExportResultMeaning(run.code));
+    std::fprintf(stderr, "zemra export: could not ask %s whether project %ld exists: %s\n", run.source.dsn.c_str(),
+                 run.project, error.c_str());
+    return 0;
+  }
+  if (*found == 0) {
+    std::printf("result 0: no project %ld in the product database: nothing written\n", run.project);
+    return kExitNothingCopied;
+  }
+  std::printf("result 0: project copied and committed\n");
+  return 0;
 }

@@ -9,3 +9,9 @@ int RunRegister(const std::vector<std::string>& args);    // zemra register LIB.
 int RunUnregister(const std::vector<std::string>& args);  // zemra unregister LIB...
 int RunInfo(const std::vector<std::string>& args);        // zemra info [PROGID|LIB]
 int RunCall(const std::vector<std::string>& args);        // zemra call [...] PROGID MEMBER [ARG...] [-- ...]
+
+// Their usage texts, for --help and usage errors.
+extern const char kRegisterUsage[];
+extern const char kUnregisterUsage[];
+extern const char kInfoUsage[];
+extern const char kCallUsage[];

@@ -15,6 +15,11 @@
 #include "platform/com/typeinfo.h"
 #include "platform/com/utf.h"
 
+const char kInfoUsage[] =
+    "usage: zemra info [PROGID|LIB]\n"
+    "  without an argument, the registry in use and where each component is registered; with a ProgID\n"
+    "  or a library file, its identity, version information and members with their DISPIDs\n";
+
 namespace {
 
 const ComponentIdentity* const kKnown[] = {&kExportIdentity, &kImportIdentity, &kFileUploadIdentity,
@@ -170,7 +175,7 @@ int ListRegistered() {
 int RunInfo(const std::vector<std::string>& args) {
   if (args.empty()) return ListRegistered();
   if (args.size() != 1) {
-    std::cerr << "usage: zemra info [PROGID|LIB]\n";
+    std::cerr << kInfoUsage;
     return 2;
   }
   struct stat st;

@@ -9,10 +9,15 @@
 #include "platform/odbc/database.h"
 #include "schema/schema.h"
 
+const char kInitDbUsage[] =
+    "usage: zemra init-db --kind product|exchange [--sample] DSN [UID [PWD]]\n"
+    "  creates the product or exchange schema through the data source; --sample also loads the\n"
+    "  sample project (product only); a PWD not given comes from ZEMRA_DB_PWD\n";
+
 namespace {
 
 int Usage() {
-  std::cerr << "usage: zemra init-db --kind product|exchange [--sample] DSN [UID [PWD]]\n";
+  std::cerr << kInitDbUsage;
   return 2;
 }
 

@@ -20,48 +20,87 @@ namespace {
 struct Command {
   const char* name;
   int (*run)(const std::vector<std::string>&);
-  const char* usage;
+  const char* summary;  // one line of the command list
+  const char* usage;    // the whole usage text: `zemra NAME --help` and `zemra help NAME`
 };
 
 const Command kCommands[] = {
-    {"register", RunRegister, "register LIB...                      register component libraries"},
-    {"unregister", RunUnregister, "unregister LIB...                    remove their registration"},
-    {"info", RunInfo, "info [PROGID|LIB]                    identity, version and members of a component"},
+    {"register", RunRegister, "register [LIB...]                    register component libraries", kRegisterUsage},
+    {"unregister", RunUnregister, "unregister [LIB...]                  remove their registration", kUnregisterUsage},
+    {"info", RunInfo, "info [PROGID|LIB]                    identity, version and members of a component", kInfoUsage},
     {"call", RunCall,
      "call [--json] [--request FILE] [--var NAME=VALUE]... PROGID MEMBER [ARG...] [-- MEMBER [ARG...]]...\n"
-     "                                       create one object and invoke its members by name"},
-    {"init-db", RunInitDb, "init-db --kind product|exchange DSN [UID PWD]   create a schema through a DSN"},
-    {"dsn", RunDsn, "dsn add NAME --sqlite FILE | --postgresql \"host=... dbname=...\"   write a user DSN"},
+     "                                       create one object and invoke its members by name",
+     kCallUsage},
+    {"init-db", RunInitDb, "init-db --kind product|exchange DSN [UID PWD]   create a schema through a DSN",
+     kInitDbUsage},
+    {"dsn", RunDsn, "dsn add NAME --sqlite FILE | --postgresql \"host=... dbname=...\"   write a user DSN", kDsnUsage},
     {"export", RunExport,
      "export --source DSN [--source-user U --source-password P] --dest DSN [--dest-user U --dest-password P]"
-     " --project N"},
+     " --project N",
+     kExportUsage},
     {"import", RunImport,
      "import --source DSN [--source-user U --source-password P] --dest DSN [--dest-user U --dest-password P]"
-     " --project N"},
+     " --project N",
+     kImportUsage},
     {"sendmail", RunSendMail,
      "sendmail --gateway HOST --to ADDR [--to-name N] --from ADDR [--from-name N] [--subject S]\n"
-     "         [--text T | --text-file F] [--signature S] [--copyright C] [--attach PATH]"},
+     "         [--text T | --text-file F] [--signature S] [--copyright C] [--attach PATH]",
+     kSendMailUsage},
 #ifdef ZEMRA_HAVE_SERVE
-    {"serve", RunServe, "serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]   serve pages"},
+    {"serve", RunServe, "serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]   serve pages",
+     kServeUsage},
 #endif
 };
 
 void Usage(std::ostream& out) {
-  out << "usage: zemra COMMAND [ARGS]\n";
-  for (const Command& c : kCommands) out << "  zemra " << c.usage << "\n";
+  out << "usage: zemra COMMAND [ARGS]     (zemra help COMMAND, zemra COMMAND --help: its usage)\n";
+  for (const Command& c : kCommands) out << "  zemra " << c.summary << "\n";
+  out << "exit status: 0 done, 1 failed, 2 usage error, 3 export/import found no such project\n";
 }
+
+const Command* Find(const std::string& name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
-    Usage(argc < 2 ? std::cerr : std::cout);
-    return argc < 2 ? 2 : 0;
+  if (argc < 2) {
+    Usage(std::cerr);
+    return 2;
   }
+  const std::string name = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
-  for (const Command& c : kCommands)
-    if (argv[1] == std::string(c.name)) return c.run(args);
-  std::cerr << "zemra: unknown command " << argv[1] << "\n";
-  Usage(std::cerr);
-  return 2;
+  if (IsHelp(name) || name == "help") {
+    if (name == "help" && !args.empty()) {
+      const Command* c = Find(args[0]);
+      if (c == nullptr) {
+        std::cerr << "zemra: unknown command " << args[0] << "\n";
+        Usage(std::cerr);
+        return 2;
+      }
+      std::cout << c->usage;
+      return 0;
+    }
+    Usage(std::cout);
+    return 0;
+  }
+  const Command* c = Find(name);
+  if (c == nullptr) {
+    std::cerr << "zemra: unknown command " << name << "\n";
+    Usage(std::cerr);
+    return 2;
+  }
+  // Every command answers --help first thing; later words belong to the command (a member's
+  // argument to `zemra call` may well be "--help").
+  if (!args.empty() && IsHelp(args[0])) {
+    std::cout << c->usage;
+    return 0;
+  }
+  return c->run(args);
 }

@@ -7,13 +7,31 @@
 #include "host/automation_client.h"
 #include "host/host_commands.h"
 #include "platform/com/creation.h"
+#include "platform/com/install_place.h"
+
+const char kRegisterUsage[] =
+    "usage: zemra register [LIB...]\n"
+    "  registers component libraries in the class registry; an installed zemra registers its own four\n"
+    "  libraries when none is named\n";
+const char kUnregisterUsage[] =
+    "usage: zemra unregister [LIB...]\n"
+    "  removes the registration of component libraries (an installed zemra's own when none is named)\n";
 
 namespace {
 
-int RunEntryPoint(const std::vector<std::string>& libs, const char* entry, const char* done) {
+// The four libraries of the installation this program belongs to; none when it runs from elsewhere.
+std::vector<std::string> InstalledLibraries() {
+  std::vector<std::string> libs;
+  if (auto place = RunningInstallPlace())
+    for (const char* name : {"ORLOExport", "ORLOImport", "ZEMRAFileUpload", "ZEMRAMailComponent"})
+      libs.push_back(place->libraryDir + "/" + name + ".so");
+  return libs;
+}
+
+int RunEntryPoint(std::vector<std::string> libs, const char* entry, const char* done) {
+  if (libs.empty()) libs = InstalledLibraries();
   if (libs.empty()) {
-    std::cerr << "usage: zemra " << (std::string(entry) == "DllRegisterServer" ? "register" : "unregister")
-              << " LIB...\n";
+    std::cerr << (std::string(entry) == "DllRegisterServer" ? kRegisterUsage : kUnregisterUsage);
     return 2;
   }
   int status = 0;

@@ -90,3 +90,5 @@ int RunSendMail(const std::vector<std::string>& args) {
                "or a reply other than the one expected\n");
   return 1;
 }
+
+const char* const kSendMailUsage = kUsage;

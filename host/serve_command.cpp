@@ -220,3 +220,8 @@ int RunServe(const std::vector<std::string>& args) {
   std::cerr << "zemra serve: the server ended" << (ok ? "" : " with an error") << "\n";
   return 1;
 }
+
+const char* const kServeUsage =
+    "usage: zemra serve [--listen HOST:PORT] [--upload-dir DIR] [--max-body BYTES]\n"
+    "  serves the upload page at /upload until SIGINT or SIGTERM; --listen defaults to 127.0.0.1:8080\n"
+    "  (port 0 takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G)\n";

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/com/install_place.h"
+
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
@@ -108,6 +110,8 @@ class FileLock {
 
 std::string Registry::DefaultPath() {
   if (const char* p = std::getenv("ZEMRA_REGISTRY"); p != nullptr && *p != '\0') return p;
+  // An installed program shares one registry with every user and the service, kept by the package.
+  if (auto place = RunningInstallPlace()) return place->stateDir + "/registry.reg";
   std::string base;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x != '\0') {
     base = x;

@@ -13,7 +13,8 @@
 
 class Registry {
  public:
-  // The file in use: ZEMRA_REGISTRY, else ${XDG_DATA_HOME:-~/.local/share}/zemra/registry.reg.
+  // The file in use: ZEMRA_REGISTRY; else, for an installed program, the system registry in its
+  // state folder (/var/lib/zemra/registry.reg); else ${XDG_DATA_HOME:-~/.local/share}/zemra/registry.reg.
   static std::string DefaultPath();
 
   // Replaces the contents with the text of a registry file; false when the text is not one.

@@ -49,6 +49,47 @@ TEST_P(ExportCommand, ExportsAndPrintsTheResult) {
   EXPECT_EQ(14u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
 }
 
+TEST_P(ExportCommand, TellsAMissingProjectFromACopy) {
+  ExportDbs dbs = MakeExportDbs(GetParam(), true);
+  m_host.Env()["ZEMRA_SOURCE_PWD"] = dbs.product.pwd;
+  m_host.Env()["ZEMRA_DEST_PWD"] = dbs.exchange.pwd;
+  const std::vector<std::string> job = {"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid,
+                                        "--dest", dbs.exchange.dsn, "--dest-user", dbs.exchange.uid, "--project"};
+  auto withProject = [&](const std::string& n) {
+    std::vector<std::string> args = job;
+    args.push_back(n);
+    return args;
+  };
+  ProcessResult r = Zemra(withProject("999"));
+  EXPECT_EQ(3, r.status) << r.err;
+  EXPECT_EQ("result 0: no project 999 in the product database: nothing written\n", r.out);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(0u, QueryRows(dbs.exchange, "SELECT * FROM project_information").size());
+
+  r = Zemra(withProject("1"));
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("result 0: project copied and committed\n", r.out);
+  EXPECT_EQ("", r.err);  // no progress line when standard error is no terminal
+
+  // On a terminal: the progress line, drawn in place and cleared before the result is printed.
+  r = m_host.RunOnTerminal(withProject("1"));
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("result 0: project copied and committed\n", r.out);
+  const std::string clear = "\r\033[K";
+  EXPECT_EQ(0u, r.err.rfind(clear + "zemra export: project 1 from " + dbs.product.dsn + " to " + dbs.exchange.dsn, 0))
+      << testing::PrintToString(r.err);
+  ASSERT_GE(r.err.size(), clear.size());
+  EXPECT_EQ(clear, r.err.substr(r.err.size() - clear.size())) << testing::PrintToString(r.err);
+  EXPECT_EQ(std::string::npos, r.err.find('\n')) << testing::PrintToString(r.err);
+
+  std::vector<std::string> quiet = withProject("1");
+  quiet.push_back("--quiet");
+  r = m_host.RunOnTerminal(quiet);
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(3u, QueryRows(dbs.exchange, "SELECT * FROM project_information").size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ExportCommand, testing::ValuesIn(AllBackends()), BackendName);
 
 TEST_F(ExportCommand, BadArgumentsExitWith2AndRunNothing) {

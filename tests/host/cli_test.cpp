@@ -91,3 +91,31 @@ TEST_F(Cli, InfoListsMembersFromTypeInformation) {
   ProcessResult gone = Zemra({"info", "ZEMRA.Import"});
   EXPECT_EQ(gone.status, 1);
 }
+
+TEST_F(Cli, EveryCommandAnswersHelpWithItsUsage) {
+  const std::string commands[] = {"register", "unregister", "info",   "call",     "init-db",
+                                  "dsn",      "export",     "import", "sendmail", "serve"};
+  ProcessResult list = Zemra({"help"});
+  EXPECT_EQ(list.status, 0);
+  for (const std::string& c : commands) {
+    ProcessResult help = Zemra({c, "--help"});
+    EXPECT_EQ(help.status, 0) << c << ": " << help.err;
+    EXPECT_EQ(help.out.rfind("usage: zemra " + c + " ", 0), 0u) << c << ": " << help.out;
+    EXPECT_EQ(help.err, "") << c;
+    EXPECT_EQ(Zemra({"help", c}).out, help.out) << c;
+    EXPECT_EQ(Zemra({c, "-h"}).out, help.out) << c;
+    EXPECT_NE(list.out.find("zemra " + c + " "), std::string::npos) << c;
+  }
+  // A usage error prints the same text on standard error.
+  ProcessResult wrong = Zemra({"call"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find(Zemra({"help", "call"}).out), std::string::npos) << wrong.err;
+  // Further on the line, --help is a member's argument like any other.
+  ProcessResult argument = Zemra({"call", "ZEMRA.Import", "ZARareID", "--help"});
+  EXPECT_EQ(argument.status, 1) << argument.out;
+  EXPECT_EQ(Zemra({"help", "nope"}).status, 2);
+  // Only an installed zemra knows its own libraries: from the build folder a library must be named.
+  ProcessResult bare = Zemra({"register"});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.err, Zemra({"help", "register"}).out);
+}

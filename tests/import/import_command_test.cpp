@@ -50,6 +50,37 @@ TEST_P(ImportCommand, PrintsRetValNumberAndReports) {
             "DupCalName: Standard,\n");
 }
 
+TEST_P(ImportCommand, TellsAMissingProjectFromACopyAndShowsProgressOnATerminal) {
+  ImportDbs dbs = CreateImportDbs(GetParam());
+  WriteSmallProject(dbs.exchange);
+  m_host.Env()["ZEMRA_SOURCE_PWD"] = dbs.exchange.pwd;
+  m_host.Env()["ZEMRA_DEST_PWD"] = dbs.product.pwd;
+  auto job = [&](const std::string& project) {
+    return std::vector<std::string>{"import", "--source", dbs.exchange.dsn, "--source-user", dbs.exchange.uid,
+                                    "--dest", dbs.product.dsn, "--dest-user", dbs.product.uid, "--project", project};
+  };
+  ProcessResult r = Zemra(job("42"));
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.out, "RetVal 0: no project 42 in the exchange database: nothing imported\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(QueryRows(dbs.product, "select count(*) from project"), (std::vector<std::vector<std::string>>{{"0"}}));
+
+  r = m_host.RunOnTerminal(job("1"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "RetVal 0: the project was imported and committed\nproject: 1\n");
+  const std::string clear = "\r\033[K";
+  EXPECT_EQ(r.err.rfind(clear + "zemra import: project 1 from " + dbs.exchange.dsn, 0), 0u)
+      << testing::PrintToString(r.err);
+  ASSERT_GE(r.err.size(), clear.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - clear.size()), clear);
+
+  std::vector<std::string> quiet = job("42");
+  quiet.insert(quiet.begin() + 1, "--quiet");
+  r = m_host.RunOnTerminal(quiet);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImportCommand, testing::ValuesIn(AllBackends()), BackendName);
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -51,6 +53,60 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<st
   return r;
 }
 
+ProcessResult RunProcessOnTerminal(const std::vector<std::string>& argv,
+                                   const std::map<std::string, std::string>& env, int seconds) {
+  ProcessResult r;
+  TempDir scratch;
+  std::string outPath = scratch.File("out");
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(slave, 2);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(slave);
+  // Read the terminal until the program's side closes (EIO) or the time is up.
+  const long deadlineMs = static_cast<long>(seconds) * 1000;
+  long waitedMs = 0;
+  char buf[4096];
+  while (waitedMs < deadlineMs) {
+    struct pollfd p = {master, POLLIN, 0};
+    int ready = poll(&p, 1, 100);
+    if (ready == 0) {
+      waitedMs += 100;
+      continue;
+    }
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    r.err.append(buf, static_cast<size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    struct timespec pause = {0, 200 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      status = -1;
+    }
+  }
+  if (status != -1 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  r.out = ReadFile(outPath);
+  return r;
+}
+
 TempDir::TempDir() {
   char tmpl[] = "/tmp/zemra-test-XXXXXX";
   const char* made = mkdtemp(tmpl);
@@ -80,6 +136,11 @@ ZemraHost::ZemraHost(std::string program) : m_program(std::move(program)) {
 ProcessResult ZemraHost::Run(std::vector<std::string> args) const {
   args.insert(args.begin(), m_program);
   return RunProcess(args, m_env);
+}
+
+ProcessResult ZemraHost::RunOnTerminal(std::vector<std::string> args) const {
+  args.insert(args.begin(), m_program);
+  return RunProcessOnTerminal(args, m_env);
 }
 
 ProcessResult ZemraHost::Register(const std::vector<std::string>& libraries) const {

@@ -17,6 +17,11 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
                          int seconds = 120);
 
+// The same with standard error on a pseudo-terminal of its own (standard output still captured
+// apart): `err` holds every byte the program wrote to the terminal.
+ProcessResult RunProcessOnTerminal(const std::vector<std::string>& argv,
+                                   const std::map<std::string, std::string>& env = {}, int seconds = 120);
+
 // A fresh folder under /tmp, removed with its contents by the destructor.
 class TempDir {
  public:
@@ -43,6 +48,8 @@ class ZemraHost {
   explicit ZemraHost(std::string program);
   // Runs `zemra ARGS...` with the host's environment.
   ProcessResult Run(std::vector<std::string> args) const;
+  // The same with standard error on a terminal (RunProcessOnTerminal).
+  ProcessResult RunOnTerminal(std::vector<std::string> args) const;
   // Registers libraries; the result tells whether that worked.
   ProcessResult Register(const std::vector<std::string>& libraries) const;
   // Extra environment of every run, ZEMRA_REGISTRY included.
