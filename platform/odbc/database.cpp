@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "platform/odbc/connection_string.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 
@@ -13,6 +14,13 @@ namespace {
 SQLHENV Env(void* h) { return static_cast<SQLHENV>(h); }
 SQLHDBC Dbc(void* h) { return static_cast<SQLHDBC>(h); }
 SQLHSTMT Stmt(void* h) { return static_cast<SQLHSTMT>(h); }
+// ODBC takes its input texts as non-const pointers; it does not write to them.
+SQLCHAR* Chars(const std::string& s) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
+
+// The longest user name or password that SQLConnect's 16-bit lengths can carry.
+constexpr size_t kMaxLoginValue = 32767;
 
 }  // namespace
 
@@ -20,8 +28,41 @@ CDatabase::CDatabase() = default;
 
 CDatabase::~CDatabase() { Close(); }
 
+BOOL CDatabase::OpenDataSource(const std::string& dsn, const std::string& uid,
+                               const std::string& pwd, DWORD /*options*/) {
+  if (m_connected) Close();
+  // A name that no data source can carry is refused before any driver sees it; the driver manager
+  // would look it up as an ini section, and a driver built without one parses it as attributes.
+  if (!IsValidDataSourceName(dsn)) throw CDBException("IM002", 0, "data source name not valid");
+  for (const std::string* value : {&uid, &pwd}) {
+    if (value->find('\0') != std::string::npos || value->size() > kMaxLoginValue)
+      throw CDBException("HY090", 0, "user name or password cannot be passed");
+  }
+  // SQLConnect never shows a dialog: there is nothing to prompt with.
+  Connect(
+      [&](void* hdbc) {
+        return SQLConnect(Dbc(hdbc), Chars(dsn), static_cast<SQLSMALLINT>(dsn.size()), Chars(uid),
+                          static_cast<SQLSMALLINT>(uid.size()), Chars(pwd),
+                          static_cast<SQLSMALLINT>(pwd.size()));
+      },
+      "SQLConnect");
+  return TRUE;
+}
+
 BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
   if (m_connected) Close();
+  // The no-dialog option is the only behaviour offered: there is no window to prompt in.
+  Connect(
+      [&](void* hdbc) {
+        return SQLDriverConnect(Dbc(hdbc), nullptr, Chars(connect),
+                                static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
+                                SQL_DRIVER_NOPROMPT);
+      },
+      "SQLDriverConnect");
+  return TRUE;
+}
+
+void CDatabase::Connect(const std::function<short(void* hdbc)>& connect, const char* what) {
   SQLHENV env = SQL_NULL_HENV;
   if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
     throw CDBException("HY001", 0, "cannot allocate an ODBC environment");
@@ -36,13 +77,9 @@ BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
   }
   m_hdbc = dbc;
 
-  // The no-dialog option is the only behaviour offered: there is no window to prompt in.
-  rc = SQLDriverConnect(dbc, nullptr,
-                        reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                        static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
-                        SQL_DRIVER_NOPROMPT);
+  rc = connect(dbc);
   if (!OdbcOk(rc)) {
-    CDBException e = MakeDbException(SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+    CDBException e = MakeDbException(SQL_HANDLE_DBC, dbc, what);
     Close();
     throw e;
   }
@@ -62,7 +99,6 @@ BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
     Close();
     throw;
   }
-  return TRUE;
 }
 
 bool CDatabase::IsOpen() const { return m_connected; }

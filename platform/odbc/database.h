@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/com/types.h"
+#include "platform/odbc/connection_string.h"
 #include "platform/odbc/db_exception.h"
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/statement_cache.h"
@@ -23,7 +24,20 @@ class CDatabase {
   CDatabase(const CDatabase&) = delete;
   CDatabase& operator=(const CDatabase&) = delete;
 
-  // Connects with SQL_DRIVER_NOPROMPT whatever the options say. Returns TRUE; throws CDBException.
+  // Connects to the data source dsn as uid with password pwd, the three handed to the driver
+  // manager apart (SQLConnect), so that no value can add, change or drop a connection attribute,
+  // whatever the driver does with a connection string. Refuses (IM002) a DSN that no data source
+  // can be named (see IsValidDataSourceName) and values the call cannot carry whole. Never prompts.
+  // Returns TRUE; throws CDBException.
+  BOOL OpenDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd,
+                      DWORD options = 0);
+  BOOL OpenDataSource(const DataSourceLogin& login, DWORD options = 0) {
+    return OpenDataSource(login.dsn, login.uid, login.pwd, options);
+  }
+  // Connects with a whole connection string (SQL_DRIVER_NOPROMPT whatever the options say). Only
+  // for strings the program writes from its own configuration: some drivers do not honour the
+  // braces of the syntax, so a value from outside must go through OpenDataSource instead.
+  // Returns TRUE; throws CDBException.
   BOOL OpenEx(const std::string& connect, DWORD options = 0);
   bool IsOpen() const;
   // Ends every record set still open on this connection, rolls back an open transaction, disconnects.
@@ -56,6 +70,9 @@ class CDatabase {
 
  private:
   void RunDirect(std::string text);  // sends text as it is, on the shared statement handle
+  // Allocates the handles, runs connect on the connection handle (it returns the SQLRETURN of the
+  // connecting call), then reads the dialect. Throws CDBException with everything closed again.
+  void Connect(const std::function<short(void* hdbc)>& connect, const char* what);
   // Only the back ends whose drivers have been checked to keep a prepared statement use the cache.
   bool UsesStatementCache() const {
     return m_connected && (m_dialect == Dialect::kSqlite || m_dialect == Dialect::kPostgres);

@@ -140,6 +140,7 @@ TestDb CreatePostgresDb() {
   std::string password = RequireEnv("ZEMRA_TEST_PG_PASSWORD", "PostgreSQL");
   std::string name = UniqueName();
   {
+    // Written from the test cluster's own settings, for psqlODBC, which honours the braces.
     CDatabase admin;
     std::string connect = "Driver={" + PgDriver() + "};Servername=" +
                           RequireEnv("ZEMRA_TEST_PG_HOST", "PostgreSQL") +
@@ -174,7 +175,7 @@ TestDb CreateTestDb(Backend backend) {
 TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample) {
   TestDb db = CreateTestDb(backend);
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CreateSchema(conn, kind);
   if (withSample) LoadSample(conn);
   return db;
@@ -192,7 +193,7 @@ std::string BackendName(const testing::TestParamInfo<Backend>& info) {
 
 std::vector<std::vector<std::string>> QueryRows(const TestDb& db, const std::string& sql) {
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CRecordset rs(&conn);
   rs.Open(CRecordset::forwardOnly, sql.c_str());
   std::vector<std::vector<std::string>> rows;
@@ -209,6 +210,6 @@ std::vector<std::vector<std::string>> QueryRows(const TestDb& db, const std::str
 
 void Exec(const TestDb& db, const std::string& sql) {
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   conn.ExecuteSQL(sql);
 }

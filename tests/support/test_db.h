@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/connection_string.h"
 #include "schema/schema.h"
 
 enum class Backend { kSqlite, kPostgres };
@@ -24,6 +25,8 @@ struct TestDb {
   std::shared_ptr<void> lease{};
   // Returns BuildConnectionString(dsn, uid, pwd).
   std::string ConnectionString() const;
+  // Returns {dsn, uid, pwd}, for CDatabase::OpenDataSource.
+  DataSourceLogin Login() const { return {dsn, uid, pwd}; }
 };
 
 // A fresh, empty database with a DSN of its own (PostgreSQL: CREATE DATABASE on the test cluster;
