@@ -3,9 +3,14 @@
 #include "platform/odbc/odbc_sql.h"
 #include "platform/odbc/database.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/odbc/connection_string.h"
+#include "platform/odbc/dsn_profile.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 
@@ -21,6 +26,19 @@ SQLCHAR* Chars(const std::string& s) {
 
 // The longest user name or password that SQLConnect's 16-bit lengths can carry.
 constexpr size_t kMaxLoginValue = 32767;
+
+// The SQLite result code that the SQLite driver reports as the native error of a refused lock.
+constexpr long kSqliteBusy = 5;
+// The wait of a data source that names no Timeout: the SQLite driver's own default.
+constexpr const char* kDefaultSqliteTimeoutMs = "100000";
+
+// The Timeout (milliseconds) that the odbc.ini section of dsn gives the SQLite driver.
+long SqliteBusyTimeout(const std::string& dsn) {
+  std::string value = DataSourceSetting(dsn, "Timeout", kDefaultSqliteTimeoutMs);
+  char* end = nullptr;
+  long ms = std::strtol(value.c_str(), &end, 10);
+  return end != value.c_str() && ms > 0 ? ms : 0;
+}
 
 }  // namespace
 
@@ -46,6 +64,18 @@ BOOL CDatabase::OpenDataSource(const std::string& dsn, const std::string& uid,
                           static_cast<SQLSMALLINT>(pwd.size()));
       },
       "SQLConnect");
+  if (m_dialect == Dialect::kSqlite) {
+    // The driver restarts its busy wait whenever it retries a BEGIN, COMMIT or statement itself,
+    // so a lock held by another connection could keep a call waiting several times the data
+    // source's Timeout. Its own waiting is turned off and this connection keeps the one clock.
+    try {
+      RunDirect("PRAGMA busy_timeout = 0");
+    } catch (const CDBException&) {
+      Close();
+      throw;
+    }
+    m_busyTimeoutMs = SqliteBusyTimeout(dsn);
+  }
   return TRUE;
 }
 
@@ -112,13 +142,16 @@ void CDatabase::Close() {
   }
   m_recordsets.clear();
   m_statements.Clear();
+  // A transaction kept in SQL ends here; disconnecting would end it too, this says so.
+  if (m_connected && m_inTransaction && m_dialect == Dialect::kSqlite) RollbackQuietly();
   if (m_hstmt) {
     SQLFreeHandle(SQL_HANDLE_STMT, Stmt(m_hstmt));
     m_hstmt = nullptr;
   }
   if (m_hdbc) {
     if (m_connected) {
-      if (m_inTransaction) SQLEndTran(SQL_HANDLE_DBC, Dbc(m_hdbc), SQL_ROLLBACK);
+      if (m_inTransaction && m_dialect != Dialect::kSqlite)
+        SQLEndTran(SQL_HANDLE_DBC, Dbc(m_hdbc), SQL_ROLLBACK);
       SQLDisconnect(Dbc(m_hdbc));
     }
     SQLFreeHandle(SQL_HANDLE_DBC, Dbc(m_hdbc));
@@ -130,12 +163,22 @@ void CDatabase::Close() {
   }
   m_connected = false;
   m_inTransaction = false;
+  m_busyTimeoutMs = 0;
   m_dialect = Dialect::kSqlServer;
 }
 
 BOOL CDatabase::BeginTrans() {
   if (!m_connected) throw CDBException("08003", 0, "BeginTrans: connection not open");
   if (m_inTransaction) throw CDBException("25000", 0, "BeginTrans: a transaction is already open");
+  if (m_dialect == Dialect::kSqlite) {
+    // The driver would begin a deferred transaction at the first statement: a run that reads a
+    // maximum and then inserts would hold a read lock while it waits for another writer, who
+    // waits for that read lock in turn, and neither wait could end before its time-out. Taking the
+    // write lock at the start makes the one wait here; the transaction is then kept in SQL.
+    RunDirect("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+    return TRUE;
+  }
   CheckOdbc(SQLSetConnectAttr(Dbc(m_hdbc), SQL_ATTR_AUTOCOMMIT,
                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
             SQL_HANDLE_DBC, m_hdbc, "BeginTrans");
@@ -176,13 +219,38 @@ void EndTransaction(void* hdbc, SQLSMALLINT completion, bool* inTransaction, con
 
 }  // namespace
 
+void CDatabase::EndSqliteTransaction(bool commit) {
+  if (!m_inTransaction)
+    throw CDBException("25000", 0, commit ? "CommitTrans: no transaction open"
+                                          : "Rollback: no transaction open");
+  try {
+    // A commit waits for the readers of other connections, up to the busy time-out.
+    RunDirect(commit ? "COMMIT" : "ROLLBACK");
+  } catch (const CDBException&) {
+    if (commit) RollbackQuietly();
+    m_inTransaction = false;
+    throw;
+  }
+  m_inTransaction = false;
+}
+
+void CDatabase::RollbackQuietly() noexcept {
+  try {
+    std::string text = "ROLLBACK";
+    RunDirectOnce(text);
+  } catch (...) {
+  }
+}
+
 void CDatabase::CommitTrans() {
   if (!m_connected) throw CDBException("08003", 0, "CommitTrans: connection not open");
+  if (m_dialect == Dialect::kSqlite) return EndSqliteTransaction(true);
   EndTransaction(m_hdbc, SQL_COMMIT, &m_inTransaction, "CommitTrans");
 }
 
 void CDatabase::Rollback() {
   if (!m_connected) throw CDBException("08003", 0, "Rollback: connection not open");
+  if (m_dialect == Dialect::kSqlite) return EndSqliteTransaction(false);
   EndTransaction(m_hdbc, SQL_ROLLBACK, &m_inTransaction, "Rollback");
 }
 
@@ -193,7 +261,34 @@ void CDatabase::ExecuteSQL(const std::string& sql) {
   RunDirect(Adapt(sql));
 }
 
+void CDatabase::RetryWhileBusy(const std::function<void()>& attempt) {
+  using Clock = std::chrono::steady_clock;
+  if (m_busyTimeoutMs <= 0) {
+    attempt();
+    return;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_busyTimeoutMs);
+  std::chrono::milliseconds pause(1);
+  for (;;) {
+    try {
+      attempt();
+      return;
+    } catch (const CDBException& e) {
+      Clock::time_point now = Clock::now();
+      if (e.m_nNativeError != kSqliteBusy || m_dialect != Dialect::kSqlite || now >= deadline)
+        throw;
+      std::this_thread::sleep_for(
+          std::min<Clock::duration>(pause, deadline - now));
+    }
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
 void CDatabase::RunDirect(std::string text) {
+  RetryWhileBusy([&] { RunDirectOnce(text); });
+}
+
+void CDatabase::RunDirectOnce(std::string& text) {
   if (!m_hstmt) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(m_hdbc), &stmt), SQL_HANDLE_DBC, m_hdbc,

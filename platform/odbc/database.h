@@ -43,7 +43,8 @@ class CDatabase {
   // Ends every record set still open on this connection, rolls back an open transaction, disconnects.
   void Close();
 
-  // Autocommit off until CommitTrans/Rollback. BeginTrans returns TRUE; all three throw CDBException.
+  // Autocommit off until CommitTrans/Rollback (on SQLite: BEGIN IMMEDIATE, so the write lock is
+  // taken, or waited for, at the start). BeginTrans returns TRUE; all three throw CDBException.
   BOOL BeginTrans();
   void CommitTrans();
   void Rollback();
@@ -58,6 +59,15 @@ class CDatabase {
   // f sees every statement text as the caller wrote it (before adaptation), record-set queries too.
   void SetStatementObserver(std::function<void(const std::string&)> f);
 
+  // How long a statement on this connection may wait for a lock that another connection holds
+  // (SQLite: the data source's Timeout, read when it was opened by name); 0 when the driver alone
+  // decides. See RetryWhileBusy.
+  long BusyTimeout() const { return m_busyTimeoutMs; }
+  // Runs attempt, and again while it fails because another connection holds the SQLite file, until
+  // BusyTimeout() has passed since the first try; then the last error goes out. The statements
+  // that attempt runs must leave nothing behind when refused so (SQLITE_BUSY undoes a statement).
+  void RetryWhileBusy(const std::function<void()>& attempt);
+
   // Plumbing for CRecordset; not for other callers.
   void* GetConnectionHandle() const { return m_hdbc; }
   void NotifyStatement(const std::string& sql) const;
@@ -70,6 +80,11 @@ class CDatabase {
 
  private:
   void RunDirect(std::string text);  // sends text as it is, on the shared statement handle
+  void RunDirectOnce(std::string& text);  // RunDirect without waiting out a busy SQLite file
+  // SQLite: COMMIT or ROLLBACK of the transaction that BeginTrans began in SQL; a failed commit
+  // rolls back. Throws CDBException.
+  void EndSqliteTransaction(bool commit);
+  void RollbackQuietly() noexcept;  // SQLite: ROLLBACK, whatever state the connection is in
   // Allocates the handles, runs connect on the connection handle (it returns the SQLRETURN of the
   // connecting call), then reads the dialect. Throws CDBException with everything closed again.
   void Connect(const std::function<short(void* hdbc)>& connect, const char* what);
@@ -83,6 +98,7 @@ class CDatabase {
   void* m_hstmt = nullptr; // SQLHSTMT reused by ExecuteSQL
   bool m_connected = false;
   bool m_inTransaction = false;
+  long m_busyTimeoutMs = 0;
   Dialect m_dialect = Dialect::kSqlServer;
   std::function<void(const std::string&)> m_observer;
   std::set<CRecordset*> m_recordsets;

@@ -154,13 +154,14 @@ TestDb CreatePostgresDb() {
   return TestDb{Backend::kPostgres, name, user, password, DsnLease(name)};
 }
 
-TestDb CreateSqliteDb() {
+TestDb CreateSqliteDb(long timeoutMs = 10000) {
   std::string dir = RequireEnv("ZEMRA_TEST_DIR", "SQLite test database");
   std::string name = UniqueName();
   std::string driver = Env("ZEMRA_TEST_SQLITE_DRIVER");
   if (driver.empty()) driver = kDefaultSqliteDriver;
   // Timeout: wait for a lock instead of failing at once when another connection writes.
-  AddDsn(name, "Driver=" + driver + "\nDatabase=" + dir + "/" + name + ".db\nTimeout=10000\n");
+  AddDsn(name, "Driver=" + driver + "\nDatabase=" + dir + "/" + name +
+                   ".db\nTimeout=" + std::to_string(timeoutMs) + "\n");
   return TestDb{Backend::kSqlite, name, "", "", DsnLease(name)};
 }
 
@@ -178,6 +179,14 @@ TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample) {
   conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CreateSchema(conn, kind);
   if (withSample) LoadSample(conn);
+  return db;
+}
+
+TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs) {
+  TestDb db = CreateSqliteDb(timeoutMs);
+  CDatabase conn;
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
+  CreateSchema(conn, kind);
   return db;
 }
 

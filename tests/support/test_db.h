@@ -33,6 +33,9 @@ struct TestDb {
 // SQLite: a new file under ZEMRA_TEST_DIR), unique per call so tests can run in parallel (ctest -j).
 // Fails the test (fatal, via an exception gtest reports) when the back end is not available.
 TestDb CreateTestDb(Backend backend);
+// A fresh SQLite database whose DSN sets the driver's busy Timeout to timeoutMs (CreateTestDb's
+// give 10000), with the schema of kind created.
+TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs);
 // As CreateTestDb, with the schema of kind created (and the sample project loaded when asked).
 TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample = false);
 // Returns both back ends, for INSTANTIATE_TEST_SUITE_P.
