@@ -277,8 +277,7 @@ void CDatabase::RetryWhileBusy(const std::function<void()>& attempt) {
       Clock::time_point now = Clock::now();
       if (e.m_nNativeError != kSqliteBusy || m_dialect != Dialect::kSqlite || now >= deadline)
         throw;
-      std::this_thread::sleep_for(
-          std::min<Clock::duration>(pause, deadline - now));
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
     }
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
