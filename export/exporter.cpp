@@ -1,12 +1,11 @@
 // ExportData, the project header step and the unique-id helper.
 #include "export/exporter.h"
 
-#include <climits>
+#include <cstdint>
 
 #include "export/export_result.h"
 #include "export/literals.h"
 #include "export/step_support.h"
-#include "platform/odbc/connection_string.h"
 
 namespace {
 // Closing must not throw out of ExportData, whatever state the connection is in.
@@ -28,8 +27,7 @@ int Exporter::ExportData(const std::string& sourceDsn, const std::string& source
   try {
     // A driver that reports no connection without an error is treated like one that refuses: a
     // caller must never read success from a run that did not happen.
-    if (!m_dbSource.OpenEx(BuildConnectionString(sourceDsn, sourceUid, sourcePwd),
-                           CDatabase::noOdbcDialog)) {
+    if (!m_dbSource.OpenDataSource(sourceDsn, sourceUid, sourcePwd, CDatabase::noOdbcDialog)) {
       CloseQuietly(m_dbSource);
       return kExportSourceOpenFailed;
     }
@@ -45,8 +43,7 @@ int Exporter::ExportData(const std::string& sourceDsn, const std::string& source
   int result = kExportDestinationFailed;
   bool failedOutsideSteps = false;
   try {
-    if (m_dbDestination.OpenEx(BuildConnectionString(destDsn, destUid, destPwd),
-                               CDatabase::noOdbcDialog)) {
+    if (m_dbDestination.OpenDataSource(destDsn, destUid, destPwd, CDatabase::noOdbcDialog)) {
       m_dbDestination.BeginTrans();
       int rc = ExportProject();
       if (rc != kExportOk)
@@ -117,7 +114,11 @@ long Exporter::NextUniqueID(const std::string& query) {
   // A maximum query always answers one row; reading it on an empty result would only throw.
   if (!m_maxQuery.IsEOF()) m_maxQuery.GetFieldValue(0, text);
   long max = LeadingInteger(text);
-  return max == LONG_MAX ? max : max + 1;
+  // Unique ids are 32-bit in the exchange database and in every id member: an id past the range
+  // would be written as one value and reported as another, so the step fails instead.
+  if (max >= INT32_MAX || max < INT32_MIN - 1L)
+    throw CDBException("22003", 0, "the next unique id leaves the 32-bit range");
+  return max + 1;
 }
 
 void Exporter::BindSets(CDatabase* db) {

@@ -43,7 +43,7 @@ class Exporter {
   int ExportWorkingTimes();
 
   // Returns the leading integer of column 0 of query's first row on m_dbDestination, plus 1 (an empty
-  // table or NULL gives 1). Throws CDBException.
+  // table or NULL gives 1). Throws CDBException, also (22003) when the sum leaves the 32-bit range.
   long NextUniqueID(const std::string& query);
 
   // Run state. Public so that tests can watch the statements (SetStatementObserver) and drive a step.

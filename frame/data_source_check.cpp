@@ -2,7 +2,6 @@
 #include "frame/data_source_check.h"
 
 #include "frame/text.h"
-#include "platform/odbc/connection_string.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
@@ -25,7 +24,7 @@ bool Answers(CDatabase& db, const char* query) {
 int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd) {
   CDatabase db;
   try {
-    db.OpenEx(BuildConnectionString(dsn, uid, pwd), CDatabase::noOdbcDialog);
+    db.OpenDataSource(dsn, uid, pwd, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
     return 0;
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/db_commands.h"
+#include "platform/odbc/connection_string.h"
 
 const char kDsnUsage[] =
     "usage: zemra dsn add NAME --sqlite FILE\n"
@@ -45,7 +46,8 @@ std::string Driver(const char* const* paths, size_t count, const char* registere
 // Line breaks would start new keys or sections; a ']' would end the section name early.
 bool SafeValue(const std::string& v) { return v.find_first_of("\r\n") == std::string::npos; }
 bool SafeName(const std::string& v) {
-  return !v.empty() && SafeValue(v) && v.find_first_of("[]=;{}") == std::string::npos &&
+  // The components open only names that IsValidDataSourceName accepts.
+  return !v.empty() && SafeValue(v) && IsValidDataSourceName(v) &&
          !std::isspace(static_cast<unsigned char>(v.front())) &&
          !std::isspace(static_cast<unsigned char>(v.back()));
 }

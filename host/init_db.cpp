@@ -1,11 +1,10 @@
-// `zemra init-db`: opens the data source by the system's one connection-string rule and creates the
+// `zemra init-db`: opens the data source with the user and password given apart and creates the
 // schema that the back end behind it needs, from the DDL built into the program.
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
 #include "host/db_commands.h"
-#include "platform/odbc/connection_string.h"
 #include "platform/odbc/database.h"
 #include "schema/schema.h"
 
@@ -58,7 +57,7 @@ int RunInitDb(const std::vector<std::string>& args) {
 
   try {
     CDatabase db;
-    db.OpenEx(BuildConnectionString(dsn, uid, pwd), CDatabase::noOdbcDialog);
+    db.OpenDataSource(dsn, uid, pwd, CDatabase::noOdbcDialog);
     CreateSchema(db, kind);
     if (sample) LoadSample(db);
     db.Close();

@@ -1,4 +1,5 @@
-// zemra register LIB... / zemra unregister LIB...: loads each library and calls its entry point.
+// zemra register LIB... / zemra unregister LIB...: loads each library and calls its entry point;
+// register first sets an unreadable registry file aside so that it can rebuild it.
 #include <limits.h>
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 #include "host/host_commands.h"
 #include "platform/com/creation.h"
 #include "platform/com/install_place.h"
+#include "platform/com/registry.h"
 
 const char kRegisterUsage[] =
     "usage: zemra register [LIB...]\n"
@@ -60,7 +62,24 @@ int RunEntryPoint(std::vector<std::string> libs, const char* entry, const char* 
 
 }  // namespace
 
-int RunRegister(const std::vector<std::string>& args) { return RunEntryPoint(args, "DllRegisterServer", "registered"); }
+int RunRegister(const std::vector<std::string>& args) {
+  if (!args.empty() || !InstalledLibraries().empty()) {
+    // A registry that cannot be read would refuse every registration; registering is how it is
+    // repaired, so the unreadable file is kept aside and a new one written from the libraries.
+    const std::string path = Registry::DefaultPath();
+    std::string keptAs;
+    HRESULT hr = SetAsideUnreadableRegistry(path, &keptAs);
+    if (FAILED(hr)) {
+      std::cerr << "zemra: the registry " << path << " cannot be read and cannot be set aside ("
+                << HexHResult(hr) << ")\n";
+      return 1;
+    }
+    if (!keptAs.empty())
+      std::cerr << "zemra: the registry " << path << " could not be read; kept it as " << keptAs
+                << " and writing a new one\n";
+  }
+  return RunEntryPoint(args, "DllRegisterServer", "registered");
+}
 
 int RunUnregister(const std::vector<std::string>& args) {
   return RunEntryPoint(args, "DllUnregisterServer", "unregistered");

@@ -1,5 +1,8 @@
 // The resource step: every named, new resource of the project under a new res_id, with the pairs
 // the assignment step needs recorded in ResourceMap; unnamed and taken names are listed instead.
+#include <cstdint>
+#include <limits>
+
 #include "import/exchange_tables.h"
 #include "import/importer.h"
 #include "import/resource_password.h"
@@ -56,6 +59,9 @@ int Importer::ImportResources() {
         }
         if (duplicate) continue;
 
+        // The numbers after the first count on from it and stay 32-bit like it.
+        if (nextNumber > std::numeric_limits<int32_t>::max())
+          throw CDBException("22003", 0, "the next res_id leaves the 32-bit range");
         const std::string number = std::to_string(nextNumber);
         ResourceMap.Add(resourceId, number);
         ValueList values;

@@ -8,7 +8,6 @@
 
 #include "import/step_guard.h"
 #include "import/text_values.h"
-#include "platform/odbc/connection_string.h"
 
 Importer::Importer() = default;
 
@@ -20,7 +19,7 @@ int Importer::ImportToORLO(const std::string& msDsn, const std::string& msUid,
   m_projectNumber = -1;
   try {
     SourceProjectText = std::to_string(msProjId);
-    return Run(BuildConnectionString(msDsn, msUid, msPwd), BuildConnectionString(wqDsn, wqUid, wqPwd));
+    return Run({msDsn, msUid, msPwd}, {wqDsn, wqUid, wqPwd});
   } catch (...) {
     // Not a database error (memory, the random source): nothing may be committed or left open.
     CloseAll();
@@ -34,7 +33,7 @@ void Importer::ObserveStatements(std::function<void(const std::string&)> f) {
   m_dbProduct.SetStatementObserver(std::move(f));
 }
 
-int Importer::Run(const std::string& exchangeConnect, const std::string& productConnect) {
+int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& product) {
   NewProjectText.clear();
   NewCalendarText.clear();
   m_resourceNumberText.clear();
@@ -42,13 +41,13 @@ int Importer::Run(const std::string& exchangeConnect, const std::string& product
   ResourceMap.Clear();
 
   try {
-    m_dbExchange.OpenEx(exchangeConnect, CDatabase::noOdbcDialog);
+    m_dbExchange.OpenDataSource(exchange, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
     CloseAll();
     return 1;
   }
   try {
-    m_dbProduct.OpenEx(productConnect, CDatabase::noOdbcDialog);
+    m_dbProduct.OpenDataSource(product, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
     CloseAll();
     return 2;
@@ -102,7 +101,11 @@ int Importer::NextNumber(const char* maxQuery, int openCode, int readCode, std::
     int64_t next = 1;
     if (!text.empty()) {
       int64_t max = ReadInteger(text);
-      next = max == std::numeric_limits<int64_t>::max() ? max : max + 1;
+      // Numbers are 32-bit in the product tables and in ZARareID: one past the range would be
+      // written as one value and reported as another, so the step fails instead.
+      if (max >= std::numeric_limits<int32_t>::max() || max < std::numeric_limits<int32_t>::min() - 1LL)
+        throw CDBException("22003", 0, "the next number leaves the 32-bit range");
+      next = max + 1;
     }
     out = std::to_string(next);
   } catch (const CDBException&) {

@@ -50,10 +50,11 @@ class Importer {
 
  private:
   // ImportToORLO after the arguments are stored; may throw anything but CDBException.
-  int Run(const std::string& exchangeConnect, const std::string& productConnect);
+  int Run(const DataSourceLogin& exchange, const DataSourceLogin& product);
   // The steps in order; the first non-zero step result, or 0.
   int RunSteps();
-  // Next number for a product column: 0 and the number in out, or openCode / readCode.
+  // Next number for a product column: 0 and the number in out, or openCode / readCode (also when
+  // the number would leave the 32-bit range).
   int NextNumber(const char* maxQuery, int openCode, int readCode, std::string& out);
   // The first column of the first row of query on the exchange connection, or false when it
   // returned no row. Throws CDBException.

@@ -2,8 +2,7 @@
 #include "export/recordsets/default_connect.h"
 
 #include <cstdlib>
-
-#include "platform/odbc/connection_string.h"
+#include <string>
 
 namespace {
 std::string Setting(const char* name) {
@@ -12,6 +11,6 @@ std::string Setting(const char* name) {
 }
 }  // namespace
 
-std::string ProductDefaultConnect() {
-  return BuildConnectionString("zarare", Setting("ZEMRA_PRODUCT_UID"), Setting("ZEMRA_PRODUCT_PWD"));
+DataSourceLogin ProductDefaultConnect() {
+  return {"zarare", Setting("ZEMRA_PRODUCT_UID"), Setting("ZEMRA_PRODUCT_PWD")};
 }

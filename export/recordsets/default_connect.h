@@ -2,9 +2,8 @@
 // taken from settings. No export path uses it; it is there for a set opened without a connection.
 #pragma once
 
-#include <string>
+#include "platform/odbc/connection_string.h"
 
-// Returns the connection string for "zarare" with ZEMRA_PRODUCT_UID and ZEMRA_PRODUCT_PWD (empty
-// when
-// unset; there is no built-in user or password).
-std::string ProductDefaultConnect();
+// Returns data source "zarare" with ZEMRA_PRODUCT_UID and ZEMRA_PRODUCT_PWD (empty when unset;
+// there is no built-in user or password), for CDatabase::OpenDataSource.
+DataSourceLogin ProductDefaultConnect();

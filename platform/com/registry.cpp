@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include "platform/com/install_place.h"
@@ -48,6 +49,23 @@ bool ReadQuoted(const std::string& line, size_t* pos, std::string* out) {
     }
   }
   return false;
+}
+
+// True for a key path (below the root) that the system registry could hold: at most kMaxKeyDepth
+// names, none longer than kMaxKeyNameLength. Every level becomes a key of its own, so an
+// unbounded depth would cost memory quadratic in the length of one line.
+bool WithinKeyLimits(const std::string& path) {
+  if (path.empty()) return true;
+  size_t depth = 0;
+  size_t start = 0;
+  while (true) {
+    size_t next = path.find('\\', start);
+    size_t length = (next == std::string::npos ? path.size() : next) - start;
+    if (length > Registry::kMaxKeyNameLength || ++depth > Registry::kMaxKeyDepth)
+      return false;
+    if (next == std::string::npos) return true;
+    start = next + 1;
+  }
 }
 
 int MakeParentFoldersImpl(const std::string& file) {
@@ -140,7 +158,9 @@ bool Registry::Parse(const std::string& text) {
       std::string path = line.substr(1, line.size() - 2);
       std::string root = kRoot;
       if (Lower(path.substr(0, root.size())) != Lower(root)) return false;
+      if (path.size() > root.size() && path[root.size()] != '\\') return false;
       path = path.size() > root.size() ? path.substr(root.size() + 1) : "";
+      if (!WithinKeyLimits(path)) return false;
       current = path;
       CreateKey(current);
       continue;
@@ -261,6 +281,41 @@ HRESULT LoadRegistry(Registry* out, const std::string& path) {
   if (int err = ReadFile(path, &text); err != 0) return HResultFromErrno(err);
   if (!out->Parse(text)) return REGDB_E_READREGDB;
   return S_OK;
+}
+
+HRESULT SetAsideUnreadableRegistry(const std::string& path, std::string* keptAs) {
+  if (keptAs == nullptr) return E_POINTER;
+  keptAs->clear();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? S_OK : HResultFromErrno(errno);
+  FileLock lock(path, LOCK_EX);
+  if (lock.Error() != 0) return HResultFromErrno(lock.Error());
+  std::string text;
+  if (int err = ReadFile(path, &text); err != 0) return HResultFromErrno(err);
+  Registry registry;
+  if (registry.Parse(text)) return S_OK;
+
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const std::string base = path + ".broken-" + stamp;
+  for (int n = 0; n < 1000; ++n) {
+    std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+    // link() never replaces an existing file: an older broken copy is never lost.
+    if (link(path.c_str(), name.c_str()) == 0) {
+      if (unlink(path.c_str()) != 0) {
+        int err = errno;
+        unlink(name.c_str());
+        return HResultFromErrno(err);
+      }
+      *keptAs = name;
+      return S_OK;
+    }
+    if (errno != EEXIST) return HResultFromErrno(errno);
+  }
+  return HResultFromErrno(EEXIST);
 }
 
 HRESULT UpdateRegistry(const std::function<void(Registry&)>& change, const std::string& path) {

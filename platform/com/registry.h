@@ -17,7 +17,13 @@ class Registry {
   // state folder (/var/lib/zemra/registry.reg); else ${XDG_DATA_HOME:-~/.local/share}/zemra/registry.reg.
   static std::string DefaultPath();
 
-  // Replaces the contents with the text of a registry file; false when the text is not one.
+  // The limits of the system registry: a key lies at most this many levels below the root, and
+  // one key's own name is at most this long. A file beyond them is no registry file.
+  static constexpr size_t kMaxKeyDepth = 512;
+  static constexpr size_t kMaxKeyNameLength = 255;
+
+  // Replaces the contents with the text of a registry file; false when the text is not one (also
+  // when a key goes past the limits above, so that memory stays proportional to the text).
   bool Parse(const std::string& text);
   // Returns the file text, parents before their subkeys.
   std::string Serialize() const;
@@ -54,6 +60,12 @@ HRESULT LoadRegistry(Registry* out, const std::string& path = Registry::DefaultP
 // system error (0x80070005 when access is denied).
 HRESULT UpdateRegistry(const std::function<void(Registry&)>& change,
                        const std::string& path = Registry::DefaultPath());
+
+// When the file at `path` exists but is no registry file, renames it to path + ".broken-" + the
+// UTC time (YYYYMMDD-HHMMSS, with "-N" added when that name is taken) under the writers' lock, so
+// that the next update starts a new registry, and stores the new name in *keptAs. Leaves a
+// readable or missing file alone (*keptAs empty). Returns S_OK or the failure as an HRESULT.
+HRESULT SetAsideUnreadableRegistry(const std::string& path, std::string* keptAs);
 
 // Makes every missing folder on the way to `file`; returns 0 or the errno of the failure.
 int MakeParentFolders(const std::string& file);

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 TEST(Registry, RoundTripsTheExportFormat) {
   Registry r;
@@ -39,6 +41,53 @@ TEST(Registry, RefusesTextThatIsNotARegistryFile) {
   Registry r;
   EXPECT_FALSE(r.Parse("hello\n"));
   EXPECT_FALSE(r.Parse("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\x]\n"));
+}
+
+// Each level of a key is a key of its own: a file nested far deeper than the system registry allows
+// is refused instead of growing memory with the square of its length.
+TEST(Registry, RefusesKeysPastTheLimitsOfTheSystemRegistry) {
+  auto file = [](size_t depth, size_t nameLength) {
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CLASSES_ROOT";
+    for (size_t i = 0; i < depth; ++i) text += "\\" + std::string(nameLength, 'k');
+    return text + "]\r\n@=\"v\"\r\n";
+  };
+  Registry r;
+  EXPECT_TRUE(r.Parse(file(Registry::kMaxKeyDepth, 3)));
+  EXPECT_TRUE(r.Parse(file(2, Registry::kMaxKeyNameLength)));
+  EXPECT_FALSE(r.Parse(file(Registry::kMaxKeyDepth + 1, 3)));
+  EXPECT_FALSE(r.Parse(file(2, Registry::kMaxKeyNameLength + 1)));
+  EXPECT_FALSE(r.Parse(file(200000, 1)));
+  EXPECT_FALSE(r.Parse("Windows Registry Editor Version 5.00\r\n[HKEY_CLASSES_ROOTX\\a]\r\n"));
+}
+
+// An unreadable file is renamed aside, never over an earlier copy; a readable one is left alone.
+TEST(Registry, SetsAsideAnUnreadableFile) {
+  char dir[] = "/tmp/zemra-registry-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/registry.reg";
+  std::string kept;
+  EXPECT_EQ(SetAsideUnreadableRegistry(path, &kept), S_OK);  // missing: nothing to do
+  EXPECT_EQ(kept, "");
+  ASSERT_EQ(UpdateRegistry([](Registry& r) { r.SetValue("A", "", "1"); }, path), S_OK);
+  EXPECT_EQ(SetAsideUnreadableRegistry(path, &kept), S_OK);
+  EXPECT_EQ(kept, "");
+  std::vector<std::string> keptNames;
+  for (int i = 0; i < 2; ++i) {
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(i == 0 ? "Windows Registry Editor Version 5.00\r\n[HKEY_CLASSES_ROOT\\A]\r\n@=\"tru" : "junk", f);
+    fclose(f);
+    EXPECT_EQ(UpdateRegistry([](Registry&) {}, path), REGDB_E_READREGDB);
+    ASSERT_EQ(SetAsideUnreadableRegistry(path, &kept), S_OK);
+    EXPECT_EQ(kept.rfind(path + ".broken-", 0), 0u) << kept;
+    keptNames.push_back(kept);
+    EXPECT_EQ(access(path.c_str(), F_OK), -1);
+    EXPECT_EQ(UpdateRegistry([](Registry& r) { r.SetValue("B", "", "2"); }, path), S_OK);
+  }
+  EXPECT_NE(keptNames[0], keptNames[1]);  // the same second: the second copy gets its own name
+  for (const std::string& name : keptNames) EXPECT_EQ(access(name.c_str(), F_OK), 0) << name;
+  std::string cleanup = std::string("rm -rf ") + dir;
+  EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
 
 TEST(Registry, ConcurrentWritersLoseNothing) {

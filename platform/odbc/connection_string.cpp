@@ -1,5 +1,6 @@
-// Connection-string quoting per the ODBC syntax: braces protect a value that would otherwise end the
-// attribute early (";"), open a braced value ("{"), or lose a leading blank to the parser.
+// The data-source name check, and connection-string quoting per the ODBC syntax: braces protect a
+// value that would otherwise end the attribute early (";"), open a braced value ("{"), or lose a
+// leading blank to the parser.
 #include "platform/odbc/connection_string.h"
 
 namespace {
@@ -18,6 +19,15 @@ std::string QuoteValue(const std::string& value) {
 }
 
 }  // namespace
+
+bool IsValidDataSourceName(const std::string& dsn) {
+  if (!dsn.empty() && (dsn.front() == ' ' || dsn.back() == ' ')) return false;
+  for (unsigned char c : dsn) {
+    if (c < 0x20 || c == 0x7f) return false;
+    if (std::string("[]{}(),;?*=!@\\").find(static_cast<char>(c)) != std::string::npos) return false;
+  }
+  return true;
+}
 
 std::string BuildConnectionString(const std::string& dsn, const std::string& uid,
                                   const std::string& pwd) {

@@ -1,4 +1,5 @@
-// The connection-string rule: plain values unchanged, risky ones braced with "}" doubled.
+// The connection-string rule (plain values unchanged, risky ones braced with "}" doubled) and the
+// names a data source can have.
 #include "platform/odbc/connection_string.h"
 
 #include <gtest/gtest.h>
@@ -25,4 +26,12 @@ TEST(ConnectionString, QuotesValuesThatWouldBreakTheSyntax) {
         << c.pwd;
   }
   EXPECT_EQ(BuildConnectionString("my;dsn", "us}er", "p"), "DSN={my;dsn};UID={us}}er};PWD=p");
+}
+
+TEST(DataSourceName, RefusesWhatNoDataSourceCanBeCalled) {
+  for (const char* ok : {"", "zarare", "zt_1234_ab", "my dsn", "prod.db-2"})
+    EXPECT_TRUE(IsValidDataSourceName(ok)) << ok;
+  for (const char* bad : {"a;b", "a=b", "{a}", "a}", "[a]", " lead", "trail ", "a\tb", "a\nb", "a(b)",
+                          "a,b", "a?", "a*", "a!", "a@b", "a\\b"})
+    EXPECT_FALSE(IsValidDataSourceName(bad)) << bad;
 }

@@ -3,8 +3,14 @@
 #include "platform/odbc/odbc_sql.h"
 #include "platform/odbc/database.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
+#include "platform/odbc/connection_string.h"
+#include "platform/odbc/dsn_profile.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 
@@ -13,6 +19,26 @@ namespace {
 SQLHENV Env(void* h) { return static_cast<SQLHENV>(h); }
 SQLHDBC Dbc(void* h) { return static_cast<SQLHDBC>(h); }
 SQLHSTMT Stmt(void* h) { return static_cast<SQLHSTMT>(h); }
+// ODBC takes its input texts as non-const pointers; it does not write to them.
+SQLCHAR* Chars(const std::string& s) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
+
+// The longest user name or password that SQLConnect's 16-bit lengths can carry.
+constexpr size_t kMaxLoginValue = 32767;
+
+// The SQLite result code that the SQLite driver reports as the native error of a refused lock.
+constexpr long kSqliteBusy = 5;
+// The wait of a data source that names no Timeout: the SQLite driver's own default.
+constexpr const char* kDefaultSqliteTimeoutMs = "100000";
+
+// The Timeout (milliseconds) that the odbc.ini section of dsn gives the SQLite driver.
+long SqliteBusyTimeout(const std::string& dsn) {
+  std::string value = DataSourceSetting(dsn, "Timeout", kDefaultSqliteTimeoutMs);
+  char* end = nullptr;
+  long ms = std::strtol(value.c_str(), &end, 10);
+  return end != value.c_str() && ms > 0 ? ms : 0;
+}
 
 }  // namespace
 
@@ -20,8 +46,53 @@ CDatabase::CDatabase() = default;
 
 CDatabase::~CDatabase() { Close(); }
 
+BOOL CDatabase::OpenDataSource(const std::string& dsn, const std::string& uid,
+                               const std::string& pwd, DWORD /*options*/) {
+  if (m_connected) Close();
+  // A name that no data source can carry is refused before any driver sees it; the driver manager
+  // would look it up as an ini section, and a driver built without one parses it as attributes.
+  if (!IsValidDataSourceName(dsn)) throw CDBException("IM002", 0, "data source name not valid");
+  for (const std::string* value : {&uid, &pwd}) {
+    if (value->find('\0') != std::string::npos || value->size() > kMaxLoginValue)
+      throw CDBException("HY090", 0, "user name or password cannot be passed");
+  }
+  // SQLConnect never shows a dialog: there is nothing to prompt with.
+  Connect(
+      [&](void* hdbc) {
+        return SQLConnect(Dbc(hdbc), Chars(dsn), static_cast<SQLSMALLINT>(dsn.size()), Chars(uid),
+                          static_cast<SQLSMALLINT>(uid.size()), Chars(pwd),
+                          static_cast<SQLSMALLINT>(pwd.size()));
+      },
+      "SQLConnect");
+  if (m_dialect == Dialect::kSqlite) {
+    // The driver restarts its busy wait whenever it retries a BEGIN, COMMIT or statement itself,
+    // so a lock held by another connection could keep a call waiting several times the data
+    // source's Timeout. Its own waiting is turned off and this connection keeps the one clock.
+    try {
+      RunDirect("PRAGMA busy_timeout = 0");
+    } catch (const CDBException&) {
+      Close();
+      throw;
+    }
+    m_busyTimeoutMs = SqliteBusyTimeout(dsn);
+  }
+  return TRUE;
+}
+
 BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
   if (m_connected) Close();
+  // The no-dialog option is the only behaviour offered: there is no window to prompt in.
+  Connect(
+      [&](void* hdbc) {
+        return SQLDriverConnect(Dbc(hdbc), nullptr, Chars(connect),
+                                static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
+                                SQL_DRIVER_NOPROMPT);
+      },
+      "SQLDriverConnect");
+  return TRUE;
+}
+
+void CDatabase::Connect(const std::function<short(void* hdbc)>& connect, const char* what) {
   SQLHENV env = SQL_NULL_HENV;
   if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
     throw CDBException("HY001", 0, "cannot allocate an ODBC environment");
@@ -36,13 +107,9 @@ BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
   }
   m_hdbc = dbc;
 
-  // The no-dialog option is the only behaviour offered: there is no window to prompt in.
-  rc = SQLDriverConnect(dbc, nullptr,
-                        reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())),
-                        static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
-                        SQL_DRIVER_NOPROMPT);
+  rc = connect(dbc);
   if (!OdbcOk(rc)) {
-    CDBException e = MakeDbException(SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+    CDBException e = MakeDbException(SQL_HANDLE_DBC, dbc, what);
     Close();
     throw e;
   }
@@ -62,7 +129,6 @@ BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
     Close();
     throw;
   }
-  return TRUE;
 }
 
 bool CDatabase::IsOpen() const { return m_connected; }
@@ -76,13 +142,16 @@ void CDatabase::Close() {
   }
   m_recordsets.clear();
   m_statements.Clear();
+  // A transaction kept in SQL ends here; disconnecting would end it too, this says so.
+  if (m_connected && m_inTransaction && m_dialect == Dialect::kSqlite) RollbackQuietly();
   if (m_hstmt) {
     SQLFreeHandle(SQL_HANDLE_STMT, Stmt(m_hstmt));
     m_hstmt = nullptr;
   }
   if (m_hdbc) {
     if (m_connected) {
-      if (m_inTransaction) SQLEndTran(SQL_HANDLE_DBC, Dbc(m_hdbc), SQL_ROLLBACK);
+      if (m_inTransaction && m_dialect != Dialect::kSqlite)
+        SQLEndTran(SQL_HANDLE_DBC, Dbc(m_hdbc), SQL_ROLLBACK);
       SQLDisconnect(Dbc(m_hdbc));
     }
     SQLFreeHandle(SQL_HANDLE_DBC, Dbc(m_hdbc));
@@ -94,12 +163,22 @@ void CDatabase::Close() {
   }
   m_connected = false;
   m_inTransaction = false;
+  m_busyTimeoutMs = 0;
   m_dialect = Dialect::kSqlServer;
 }
 
 BOOL CDatabase::BeginTrans() {
   if (!m_connected) throw CDBException("08003", 0, "BeginTrans: connection not open");
   if (m_inTransaction) throw CDBException("25000", 0, "BeginTrans: a transaction is already open");
+  if (m_dialect == Dialect::kSqlite) {
+    // The driver would begin a deferred transaction at the first statement: a run that reads a
+    // maximum and then inserts would hold a read lock while it waits for another writer, who
+    // waits for that read lock in turn, and neither wait could end before its time-out. Taking the
+    // write lock at the start makes the one wait here; the transaction is then kept in SQL.
+    RunDirect("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+    return TRUE;
+  }
   CheckOdbc(SQLSetConnectAttr(Dbc(m_hdbc), SQL_ATTR_AUTOCOMMIT,
                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
             SQL_HANDLE_DBC, m_hdbc, "BeginTrans");
@@ -140,13 +219,38 @@ void EndTransaction(void* hdbc, SQLSMALLINT completion, bool* inTransaction, con
 
 }  // namespace
 
+void CDatabase::EndSqliteTransaction(bool commit) {
+  if (!m_inTransaction)
+    throw CDBException("25000", 0, commit ? "CommitTrans: no transaction open"
+                                          : "Rollback: no transaction open");
+  try {
+    // A commit waits for the readers of other connections, up to the busy time-out.
+    RunDirect(commit ? "COMMIT" : "ROLLBACK");
+  } catch (const CDBException&) {
+    if (commit) RollbackQuietly();
+    m_inTransaction = false;
+    throw;
+  }
+  m_inTransaction = false;
+}
+
+void CDatabase::RollbackQuietly() noexcept {
+  try {
+    std::string text = "ROLLBACK";
+    RunDirectOnce(text);
+  } catch (...) {
+  }
+}
+
 void CDatabase::CommitTrans() {
   if (!m_connected) throw CDBException("08003", 0, "CommitTrans: connection not open");
+  if (m_dialect == Dialect::kSqlite) return EndSqliteTransaction(true);
   EndTransaction(m_hdbc, SQL_COMMIT, &m_inTransaction, "CommitTrans");
 }
 
 void CDatabase::Rollback() {
   if (!m_connected) throw CDBException("08003", 0, "Rollback: connection not open");
+  if (m_dialect == Dialect::kSqlite) return EndSqliteTransaction(false);
   EndTransaction(m_hdbc, SQL_ROLLBACK, &m_inTransaction, "Rollback");
 }
 
@@ -157,7 +261,33 @@ void CDatabase::ExecuteSQL(const std::string& sql) {
   RunDirect(Adapt(sql));
 }
 
+void CDatabase::RetryWhileBusy(const std::function<void()>& attempt) {
+  using Clock = std::chrono::steady_clock;
+  if (m_busyTimeoutMs <= 0) {
+    attempt();
+    return;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_busyTimeoutMs);
+  std::chrono::milliseconds pause(1);
+  for (;;) {
+    try {
+      attempt();
+      return;
+    } catch (const CDBException& e) {
+      Clock::time_point now = Clock::now();
+      if (e.m_nNativeError != kSqliteBusy || m_dialect != Dialect::kSqlite || now >= deadline)
+        throw;
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    }
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
 void CDatabase::RunDirect(std::string text) {
+  RetryWhileBusy([&] { RunDirectOnce(text); });
+}
+
+void CDatabase::RunDirectOnce(std::string& text) {
   if (!m_hstmt) {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(m_hdbc), &stmt), SQL_HANDLE_DBC, m_hdbc,

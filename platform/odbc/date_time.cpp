@@ -56,9 +56,16 @@ struct Scanner {
   bool AtEnd() const { return pos == text.size(); }
 };
 
+int DaysInMonth(int y, int mo) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return mo == 2 && leap ? 29 : kDays[mo - 1];
+}
+
+// A day that the calendar has (SQLite keeps "1999-02-30" as it was written; a server refuses it).
 bool ValidFields(int y, int mo, int d, int h, int mi, int s) {
-  return y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h <= 23 && mi >= 0 &&
-         mi <= 59 && s >= 0 && s <= 61;
+  return y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= DaysInMonth(y, mo) && h >= 0 && h <= 23 &&
+         mi >= 0 && mi <= 59 && s >= 0 && s <= 61;
 }
 
 // "h:m[:s][.fraction]" with one or two digits per field; the fraction is dropped.

@@ -25,5 +25,6 @@ class CTime {
 
 // Parses a date-time that a driver returned as text: ISO ("1999-03-07 08:05:00", 'T' allowed,
 // fractions ignored, a bare date meaning midnight) or the US form ("03/07/1999 8:5:0", time optional).
-// Returns false and leaves *out alone when the text is neither.
+// Returns false and leaves *out alone when the text is neither, or names no calendar day
+// (30 February, 31 April, 29 February of a common year).
 bool ParseDateTimeText(const std::string& text, CTime* out);

@@ -82,7 +82,15 @@ void CRecordset::FreeStatement() {
   m_stmtOwner = nullptr;
 }
 
-BOOL CRecordset::Open(UINT /*nOpenType*/, const char* sql, DWORD /*options*/) {
+BOOL CRecordset::Open(UINT nOpenType, const char* sql, DWORD options) {
+  if (!m_pDatabase || !m_pDatabase->IsOpen()) return OpenOnce(nOpenType, sql, options);
+  // A query refused by another connection's lock on a SQLite file ran nothing: try it again.
+  BOOL opened = FALSE;
+  m_pDatabase->RetryWhileBusy([&] { opened = OpenOnce(nOpenType, sql, options); });
+  return opened;
+}
+
+BOOL CRecordset::OpenOnce(UINT /*nOpenType*/, const char* sql, DWORD /*options*/) {
   Close();
   if (!m_pDatabase || !m_pDatabase->IsOpen())
     throw CDBException("08003", 0, "CRecordset::Open: no open database");

@@ -71,6 +71,8 @@ class CRecordset {
 
   void ReadRow();        // every column of the current row, as text
   void AllocStatement();
+  // Open without waiting out a busy SQLite file.
+  BOOL OpenOnce(UINT nOpenType, const char* sql, DWORD options);
   // Runs the query through the connection's prepared statement for its parameterised text. Returns
   // false, with nothing open, when the query is to be sent directly (into *direct: the text to send).
   // Throws CDBException when the prepared query failed in a way a direct run would not mend.

@@ -2,6 +2,8 @@
 // kind of database a data source holds, on both back ends, and that the check leaves no connection.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "frame/data_source_check.h"
 #include "tests/support/process.h"
 #include "tests/support/test_db.h"
@@ -57,6 +59,23 @@ TEST_P(DataSourceCheck, LeavesNoConnectionOpen) {
   EXPECT_EQ(CheckDataSource(neither.dsn, neither.uid, neither.pwd + "x"), 0);
   auto rows = QueryRows(observer, "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + dbName + "'");
   EXPECT_EQ(rows[0][0], "0");
+}
+
+// A credential that names another database in connection-string syntax answers for the data
+// source it was given with (which holds nothing here), never for the database it names.
+TEST_P(DataSourceCheck, CredentialsCannotNameAnotherDatabase) {
+  TestDb empty = CreateTestDb(GetParam());
+  TestDb product = CreateSchemaDb(GetParam(), SchemaKind::kProduct);
+  const std::string other =
+      GetParam() == Backend::kPostgres
+          ? QueryRows(product, "SELECT current_database()")[0][0]
+          : std::string(std::getenv("ZEMRA_TEST_DIR")) + "/" + product.dsn + ".db";
+  for (const std::string& pwd : {"x;Database=" + other + ";", "{x};Database=" + other}) {
+    EXPECT_EQ(Check(empty, pwd), "0 0") << pwd;
+    ProcessResult r = Zemra({"call", "ZEMRA.Export", "IsODBCValid", empty.dsn, pwd, empty.pwd});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "0") << pwd;
+  }
+  EXPECT_EQ(Check(product, product.pwd), "2 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataSourceCheck, testing::ValuesIn(AllBackends()), BackendName);

@@ -1,6 +1,8 @@
 // The zemra program: register, info and call, with their outputs, statuses and error lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/support/process.h"
 
 namespace {
@@ -118,4 +120,33 @@ TEST_F(Cli, EveryCommandAnswersHelpWithItsUsage) {
   ProcessResult bare = Zemra({"register"});
   EXPECT_EQ(bare.status, 2);
   EXPECT_EQ(bare.err, Zemra({"help", "register"}).out);
+}
+
+// A truncated or garbled registry makes every call fail; `register` keeps it aside and rebuilds.
+TEST_F(Cli, RegisterRebuildsARegistryItCannotRead) {
+  const std::string path = m_env["ZEMRA_REGISTRY"];
+  const std::string good = ReadFile(path);
+  std::string deep = "Windows Registry Editor Version 5.00\r\n[HKEY_CLASSES_ROOT";
+  for (int i = 0; i < 600; ++i) deep += "\\k";
+  for (const std::string& broken : {good.substr(0, good.size() / 2), std::string("garbage\n"), deep + "]\r\n"}) {
+    WriteFile(path, broken);
+    ProcessResult call = Zemra({"call", "ZEMRA.Export", "IsODBCValid", "x", "", ""});
+    EXPECT_EQ(call.status, 1);
+
+    ProcessResult r = Zemra({"register", ZEMRA_TEST_EXPORT_LIB});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string marker = "kept it as ";
+    size_t at = r.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    std::string keptAs = r.err.substr(at + marker.size());
+    keptAs = keptAs.substr(0, keptAs.find(' '));
+    EXPECT_EQ(keptAs.rfind(path + ".broken-", 0), 0u) << keptAs;
+    EXPECT_EQ(ReadFile(keptAs), broken);
+    std::remove(keptAs.c_str());
+
+    ProcessResult again = Zemra({"call", "ZEMRA.Export", "IsODBCValid", "x", "", ""});
+    EXPECT_EQ(again.status, 0) << again.err;
+    ProcessResult quiet = Zemra({"register", ZEMRA_TEST_EXPORT_LIB});
+    EXPECT_EQ(quiet.err, "");  // a readable registry is left alone
+  }
 }

@@ -68,6 +68,19 @@ const RetValCase kCases[] = {
     {"AssignmentConfirmedEmpty",
      [](ImportDbs& d) { Exec(d.exchange, "UPDATE assignment_information SET Confirmed=NULL"); }, 10, 8, "",
      "", "", ""},
+    // Numbers are 32-bit: one that would pass 2147483647 fails its step, never wraps.
+    {"ProjectNumberPastTheRange",
+     [](ImportDbs& d) { Exec(d.product, "UPDATE project SET proj_id=2147483647"); }, 5, -1, "", "", "",
+     ""},
+    {"CalendarNumberPastTheRange",
+     [](ImportDbs& d) { Exec(d.product, "UPDATE calendar SET cal_id=2147483647"); }, 4, -1, "", "", "",
+     ""},
+    {"ResourceNumberPastTheRange",
+     [](ImportDbs& d) { Exec(d.product, "UPDATE resource SET res_id=2147483647"); }, 7, 8, "", "", "",
+     ""},
+    {"SecondResourceNumberPastTheRange",
+     [](ImportDbs& d) { Exec(d.product, "UPDATE resource SET res_id=2147483646"); }, 7, 8, "", "", "",
+     ""},
     // A constraint checked only at commit: everything up to the commit succeeds.
     {"CommitFails",
      [](ImportDbs& d) {

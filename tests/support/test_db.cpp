@@ -140,6 +140,7 @@ TestDb CreatePostgresDb() {
   std::string password = RequireEnv("ZEMRA_TEST_PG_PASSWORD", "PostgreSQL");
   std::string name = UniqueName();
   {
+    // Written from the test cluster's own settings, for psqlODBC, which honours the braces.
     CDatabase admin;
     std::string connect = "Driver={" + PgDriver() + "};Servername=" +
                           RequireEnv("ZEMRA_TEST_PG_HOST", "PostgreSQL") +
@@ -153,13 +154,14 @@ TestDb CreatePostgresDb() {
   return TestDb{Backend::kPostgres, name, user, password, DsnLease(name)};
 }
 
-TestDb CreateSqliteDb() {
+TestDb CreateSqliteDb(long timeoutMs = 10000) {
   std::string dir = RequireEnv("ZEMRA_TEST_DIR", "SQLite test database");
   std::string name = UniqueName();
   std::string driver = Env("ZEMRA_TEST_SQLITE_DRIVER");
   if (driver.empty()) driver = kDefaultSqliteDriver;
   // Timeout: wait for a lock instead of failing at once when another connection writes.
-  AddDsn(name, "Driver=" + driver + "\nDatabase=" + dir + "/" + name + ".db\nTimeout=10000\n");
+  AddDsn(name, "Driver=" + driver + "\nDatabase=" + dir + "/" + name +
+                   ".db\nTimeout=" + std::to_string(timeoutMs) + "\n");
   return TestDb{Backend::kSqlite, name, "", "", DsnLease(name)};
 }
 
@@ -174,9 +176,17 @@ TestDb CreateTestDb(Backend backend) {
 TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample) {
   TestDb db = CreateTestDb(backend);
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CreateSchema(conn, kind);
   if (withSample) LoadSample(conn);
+  return db;
+}
+
+TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs) {
+  TestDb db = CreateSqliteDb(timeoutMs);
+  CDatabase conn;
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
+  CreateSchema(conn, kind);
   return db;
 }
 
@@ -192,7 +202,7 @@ std::string BackendName(const testing::TestParamInfo<Backend>& info) {
 
 std::vector<std::vector<std::string>> QueryRows(const TestDb& db, const std::string& sql) {
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CRecordset rs(&conn);
   rs.Open(CRecordset::forwardOnly, sql.c_str());
   std::vector<std::vector<std::string>> rows;
@@ -209,6 +219,6 @@ std::vector<std::vector<std::string>> QueryRows(const TestDb& db, const std::str
 
 void Exec(const TestDb& db, const std::string& sql) {
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   conn.ExecuteSQL(sql);
 }

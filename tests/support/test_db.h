@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/connection_string.h"
 #include "schema/schema.h"
 
 enum class Backend { kSqlite, kPostgres };
@@ -24,12 +25,17 @@ struct TestDb {
   std::shared_ptr<void> lease{};
   // Returns BuildConnectionString(dsn, uid, pwd).
   std::string ConnectionString() const;
+  // Returns {dsn, uid, pwd}, for CDatabase::OpenDataSource.
+  DataSourceLogin Login() const { return {dsn, uid, pwd}; }
 };
 
 // A fresh, empty database with a DSN of its own (PostgreSQL: CREATE DATABASE on the test cluster;
 // SQLite: a new file under ZEMRA_TEST_DIR), unique per call so tests can run in parallel (ctest -j).
 // Fails the test (fatal, via an exception gtest reports) when the back end is not available.
 TestDb CreateTestDb(Backend backend);
+// A fresh SQLite database whose DSN sets the driver's busy Timeout to timeoutMs (CreateTestDb's
+// give 10000), with the schema of kind created.
+TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs);
 // As CreateTestDb, with the schema of kind created (and the sample project loaded when asked).
 TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample = false);
 // Returns both back ends, for INSTANTIATE_TEST_SUITE_P.

@@ -1,0 +1,11 @@
+// What the odbc.ini section of a data source says about one setting, read from the files the
+// driver manager reads (the user's, then the system's), for the settings this layer acts on.
+#pragma once
+
+#include <string>
+
+// Returns the value of key in the [dsn] section of the user odbc.ini ($ODBCINI, else
+// ~/.odbc.ini) or, when that file has no such section, of the system one ($ODBCSYSINI/odbc.ini,
+// else /etc/odbc.ini); section and key match without regard to case. fallback when neither has it.
+std::string DataSourceSetting(const std::string& dsn, const std::string& key,
+                              const std::string& fallback);
