@@ -34,6 +34,12 @@ void Importer::ObserveStatements(std::function<void(const std::string&)> f) {
   m_dbProduct.SetStatementObserver(std::move(f));
 }
 
+void Importer::ObserveStatements(std::function<void(const std::string&)> exchange,
+                                 std::function<void(const std::string&)> product) {
+  m_dbExchange.SetStatementObserver(std::move(exchange));
+  m_dbProduct.SetStatementObserver(std::move(product));
+}
+
 int Importer::Run(const std::string& exchangeConnect, const std::string& productConnect) {
   NewProjectText.clear();
   NewCalendarText.clear();
