@@ -64,8 +64,14 @@ int Importer::Run(const std::string& exchangeConnect, const std::string& product
 
   int retVal = 0;
   try {
+    // The exchange database is read inside one transaction of its own: the import copies one
+    // consistent state of it, and SQLite takes its lock once instead of once per query.
+    m_dbExchange.BeginSnapshot();
     m_dbProduct.BeginTrans();
     retVal = RunSteps();
+    // Every read is done. The snapshot ends before the product side commits, so that a product
+    // database in the same SQLite file is not held up by the exchange connection's lock.
+    m_dbExchange.CommitTrans();
     if (retVal != 0) {
       m_dbProduct.Rollback();
     } else {

@@ -107,6 +107,20 @@ BOOL CDatabase::BeginTrans() {
   return TRUE;
 }
 
+BOOL CDatabase::BeginSnapshot() {
+  if (!m_connected) throw CDBException("08003", 0, "BeginSnapshot: connection not open");
+  // PostgreSQL's default level gives every statement a snapshot of its own. SQLite needs nothing:
+  // its transactions are serializable, and the driver refuses other levels. Another driver that
+  // offers no levels keeps its own, as a plain transaction would.
+  if (m_dialect != Dialect::kSqlite) {
+    SQLRETURN rc = SQLSetConnectAttr(Dbc(m_hdbc), SQL_ATTR_TXN_ISOLATION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ),
+                                     SQL_IS_UINTEGER);
+    if (m_dialect == Dialect::kPostgres) CheckOdbc(rc, SQL_HANDLE_DBC, m_hdbc, "BeginSnapshot");
+  }
+  return BeginTrans();
+}
+
 namespace {
 
 // True for a statement that may change a table's shape, after which prepared queries could be stale.

@@ -31,6 +31,10 @@ class CDatabase {
 
   // Autocommit off until CommitTrans/Rollback. BeginTrans returns TRUE; all three throw CDBException.
   BOOL BeginTrans();
+  // BeginTrans for a reader: every query until CommitTrans/Rollback sees the database as it was at
+  // the first one (repeatable read where the driver offers isolation levels; a SQLite transaction
+  // is that already). Returns TRUE; throws CDBException.
+  BOOL BeginSnapshot();
   void CommitTrans();
   void Rollback();
 
