@@ -6,27 +6,30 @@
 
 Figures Judge(Backend backend, int rounds, const TestDb& readDb, SchemaKind writtenKind,
               const std::vector<std::string>& tables, long rows, bool readTransaction,
-              const std::function<ComponentRun()>& run) {
+              const std::function<ComponentRun(bool record)>& run) {
   std::vector<double> component, prepared, texts, copy, overPrepared, overTexts, overCopy;
+  const std::vector<SentStatement> sent = run(true).sent;
   for (int round = 0; round < rounds; ++round) {
-    ComponentRun r = run();
+    ComponentRun r = run(false);
     long written = CountRows(r.written, tables);
     if (written != rows) {
       std::fprintf(stderr, "the component wrote %ld rows, expected %ld\n", written, rows);
       std::exit(1);
     }
     component.push_back(r.seconds);
+    // For profiling the component alone: ZEMRA_BENCH_COMPONENT_ONLY=1 skips the baselines.
+    if (std::getenv("ZEMRA_BENCH_COMPONENT_ONLY")) continue;
     TestDb replayed = CreateSchemaDb(backend, writtenKind);
     TestDb inserted = CreateSchemaDb(backend, writtenKind);
     double t = 0, p = 0;
     if (backend == Backend::kSqlite) {
-      t = SqliteReplay(readDb, replayed, r.sent, readTransaction);
+      t = SqliteReplay(readDb, replayed, sent, readTransaction);
       std::vector<TableRows> data = SqliteReadRows(r.written, tables);
       p = SqliteInsertRows(inserted, data);
       prepared.push_back(p);
       overPrepared.push_back(r.seconds / p);
     } else {
-      t = PgReplay(readDb, replayed, r.sent, readTransaction);
+      t = PgReplay(readDb, replayed, sent, readTransaction);
       std::vector<TableRows> data = PgReadRows(r.written, tables);
       p = PgCopyRows(inserted, data);
       copy.push_back(p);

@@ -10,13 +10,15 @@
 #include "bench/common/engine_baselines.h"
 #include "schema/schema.h"
 
-// One run of the component: its wall time, the statements it sent (both connections) and the
-// database it wrote.
+// One run of the component: its wall time, the statements it sent (both connections, when asked
+// to record them) and the database it wrote.
 struct ComponentRun {
   double seconds = 0;
   std::vector<SentStatement> sent;
   TestDb written;
 };
+// A run of the component; record asks it to record its statements (with Recorder), which only
+// the first, untimed run does, so that recording weighs on no figure. Every run sends the same.
 
 struct Figures {
   long rows = 0;
@@ -35,7 +37,7 @@ struct Figures {
 // component reads inside one read transaction.
 Figures Judge(Backend backend, int rounds, const TestDb& readDb, SchemaKind writtenKind,
               const std::vector<std::string>& tables, long rows, bool readTransaction,
-              const std::function<ComponentRun()>& run);
+              const std::function<ComponentRun(bool record)>& run);
 
 // The table's heading and one line per figure; growth is time(16N)/time(N) or 0 for none.
 void PrintHeading(Backend backend, const char* component);

@@ -33,13 +33,15 @@ Figures Measure(Backend backend, double scale, int rounds) {
     p.OpenEx(product.ConnectionString(), CDatabase::noOdbcDialog);
     GenerateProduct(p, size);
   }
-  auto run = [&] {
+  auto run = [&](bool record) {
     ComponentRun r;
     r.written = CreateSchemaDb(backend, SchemaKind::kExchange);
     Exporter exporter;
-    r.sent.reserve(3 * ExchangeRows(size));
-    exporter.m_dbSource.SetStatementObserver(Recorder(backend, false, &r.sent));
-    exporter.m_dbDestination.SetStatementObserver(Recorder(backend, true, &r.sent));
+    if (record) {
+      r.sent.reserve(3 * ExchangeRows(size));
+      exporter.m_dbSource.SetStatementObserver(Recorder(backend, false, &r.sent));
+      exporter.m_dbDestination.SetStatementObserver(Recorder(backend, true, &r.sent));
+    }
     auto start = std::chrono::steady_clock::now();
     int result = exporter.ExportData(product.dsn, product.uid, product.pwd, r.written.dsn,
                                      r.written.uid, r.written.pwd, 1);

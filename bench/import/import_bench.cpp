@@ -32,12 +32,14 @@ Figures Measure(Backend backend, double scale, int rounds) {
     x.OpenEx(exchange.ConnectionString(), CDatabase::noOdbcDialog);
     GenerateExchange(x, size);
   }
-  auto run = [&] {
+  auto run = [&](bool record) {
     ComponentRun r;
     r.written = CreateSchemaDb(backend, SchemaKind::kProduct);
     Importer importer;
-    r.sent.reserve(4 * ProductRows(size));
-    importer.ObserveStatements(Recorder(backend, false, &r.sent), Recorder(backend, true, &r.sent));
+    if (record) {
+      r.sent.reserve(4 * ProductRows(size));
+      importer.ObserveStatements(Recorder(backend, false, &r.sent), Recorder(backend, true, &r.sent));
+    }
     auto start = std::chrono::steady_clock::now();
     int retVal = importer.ImportToORLO(exchange.dsn, exchange.uid, exchange.pwd, r.written.dsn,
                                        r.written.uid, r.written.pwd, 1);

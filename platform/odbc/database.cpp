@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "platform/odbc/insert_params.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 
@@ -167,8 +168,46 @@ void CDatabase::Rollback() {
 void CDatabase::ExecuteSQL(const std::string& sql) {
   if (!m_connected) throw CDBException("08003", 0, "ExecuteSQL: connection not open");
   NotifyStatement(sql);
-  if (ChangesSchema(sql)) m_statements.Clear();
+  if (ChangesSchema(sql)) {
+    m_statements.Clear();
+  } else if (UsesStatementCache() && ExecutePrepared(sql)) {
+    return;
+  }
   RunDirect(Adapt(sql));
+}
+
+bool CDatabase::ExecutePrepared(const std::string& sql) {
+  ParameterizedSql insert = ParameterizeInsert(sql, m_dialect);
+  if (insert.params.empty()) return false;
+  // The kinds of the values are part of the shape: each entry binds its markers once.
+  std::string key = insert.text;
+  key += '\n';
+  for (const SqlParam& p : insert.params)
+    key += "ilxt"[static_cast<int>(p.kind)];
+  CachedStatement* entry = m_statements.Find(key, m_dialect, &insert.text);
+  // An insert seen once is sent as text: one-off statements never pay for a prepared handle.
+  if (!entry || entry->inUse || entry->direct || entry->uses < 2) return false;
+  if (!entry->hstmt && !m_statements.Prepare(entry, m_hdbc)) {
+    entry->direct = true;
+    return false;
+  }
+  if (!FillValues(entry, m_dialect, insert.params)) {
+    // Nothing has run: the text goes as it is, now and from now on.
+    SQLFreeStmt(Stmt(entry->hstmt), SQL_RESET_PARAMS);
+    entry->valuesBound = false;
+    entry->direct = true;
+    return false;
+  }
+  SQLHSTMT stmt = Stmt(entry->hstmt);
+  SQLRETURN rc = SQLExecute(stmt);
+  if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
+    // The very error the text would have given (a constraint, a value the column refuses).
+    CDBException e = MakeDbException(SQL_HANDLE_STMT, stmt, "SQLExecute");
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    m_statements.Remove(entry);
+    throw e;
+  }
+  return true;
 }
 
 void CDatabase::RunDirect(std::string text) {

@@ -60,6 +60,10 @@ class CDatabase {
 
  private:
   void RunDirect(std::string text);  // sends text as it is, on the shared statement handle
+  // Runs an INSERT of literals through the prepared statement of its shape, its literals bound.
+  // Returns false, having done nothing, when it is to be sent as text instead; throws
+  // CDBException when the execute fails.
+  bool ExecutePrepared(const std::string& sql);
   // Only the back ends whose drivers have been checked to keep a prepared statement use the cache.
   bool UsesStatementCache() const {
     return m_connected && (m_dialect == Dialect::kSqlite || m_dialect == Dialect::kPostgres);
