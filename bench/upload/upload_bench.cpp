@@ -275,20 +275,25 @@ int main(int argc, char** argv) {
   size_t found = 0;
   unsigned long long sink = 0;
   for (int round = 0; round < rounds; ++round) {
-    const double s = Time([&] {
-      ItemTable table;
-      ScanMultipart(bytes, body.size(), kDelimiter, &table);
-    });
-    const double m = Time([&] {
-      found = 0;
-      const unsigned char* at = bytes;
-      const unsigned char* end = bytes + body.size();
-      while (const void* hit = memmem(at, static_cast<size_t>(end - at), kDelimiter.data(), kDelimiter.size())) {
-        ++found;
-        at = static_cast<const unsigned char*>(hit) + kDelimiter.size();
-      }
-    });
-    const double r = Time([&] { sink ^= ReadAll(bytes, body.size()); });
+    // Within a round each measure is the best of three runs taken in turn: a limit is what the
+    // thread can reach, and other processes on the machine only ever slow a run down.
+    double s = 1e30, m = 1e30, r = 1e30;
+    for (int turn = 0; turn < 3; ++turn) {
+      s = std::min(s, Time([&] {
+        ItemTable table;
+        ScanMultipart(bytes, body.size(), kDelimiter, &table);
+      }));
+      m = std::min(m, Time([&] {
+        found = 0;
+        const unsigned char* at = bytes;
+        const unsigned char* end = bytes + body.size();
+        while (const void* hit = memmem(at, static_cast<size_t>(end - at), kDelimiter.data(), kDelimiter.size())) {
+          ++found;
+          at = static_cast<const unsigned char*>(hit) + kDelimiter.size();
+        }
+      }));
+      r = std::min(r, Time([&] { sink ^= ReadAll(bytes, body.size()); }));
+    }
     scan.push_back(s);
     search.push_back(m);
     read.push_back(r);

@@ -143,6 +143,7 @@ ParameterizedSql ParameterizeInsert(const std::string& sql, Dialect dialect) {
     char c = sql[j];
     if (c == '-' && j + 1 < sql.size() && (sql[j + 1] == '-')) return ParameterizedSql{};
     if (c == '/' && j + 1 < sql.size() && sql[j + 1] == '*') return ParameterizedSql{};
+    if (c == ';') return ParameterizedSql{};  // more than one statement: sent as written
     bool valueStart = false;
     if (c == '\'' || IsDigit(c) || c == '-') {
       char before = LastSignificant(out);

@@ -12,5 +12,6 @@
 // marker, and the literals in order; the second argument of CONVERT(type,literal) counts as such a
 // value. On SQLite a decimal becomes "CAST(? AS REAL)" with its text bound, so that the engine
 // reads it with the very conversion it gives a literal. NULL, expressions, integers beyond 64 bits
-// and numbers with an exponent stay as written. Any other statement gives no parameters.
+// and numbers with an exponent stay as written. Any other statement, and a text holding a comment or
+// more than one statement, gives no parameters.
 ParameterizedSql ParameterizeInsert(const std::string& sql, Dialect dialect);

@@ -45,6 +45,7 @@ TEST(ParameterizeInsert, WholeLiteralValuesBecomeMarkers) {
       {"UPDATE t SET a = 1", "", {}},
       {"INSERT t SELECT 1", "", {}},
       {"INSERT t(a) VALUES(1) -- one", "", {}},
+      {"INSERT t(a) VALUES(1); INSERT t(a) VALUES(2)", "", {}},
       {"INSERT t(a) VALUES('unterminated)", "", {}},
   };
   for (const Case& c : cases) {
