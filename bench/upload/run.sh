@@ -37,7 +37,7 @@ Body: $(get body_mib) MiB multipart/form-data (a 64 MiB random binary file, a 32
 and CR LF, three small fields), boundary \`$(get boundary)\`. One run of \`bench/upload/run.sh\`: the scan,
 a bare \`memmem\`, a single thread's read of the same buffer (the widest vector loads, four
 accumulators) and busboy $(node -p "require('$here/node_modules/busboy/package.json').version") (node $(node --version), a child process holding the same body,
-fed in the component's 100000-byte chunks) take turns in each of $(get rounds) rounds (the first three three
+fed in the component's 100000-byte chunks) take turns in each of $(get rounds) rounds (scan, memmem and the read three
 times each, the best kept); medians with their range, ratios taken round by round. Machine: $(nproc) cores, $(uname -r), shared with other builds.
 
 | measure | median ms (range) | GB/s | ratio (range) | goal |
