@@ -3,6 +3,7 @@
 // exactly those of the text sent as it stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,23 @@ TEST_P(PreparedInsert, StoresWhatTheLiteralTextStores) {
     EXPECT_EQ(stored[2], stored[0]) << values;
     Exec(m_db, "DELETE FROM v");
   }
+}
+
+TEST_P(PreparedInsert, TextsLongerThanTheFirstArriveWhole) {
+  Exec(m_db, "CREATE TABLE w (n integer, t varchar(6000))");
+  std::vector<std::vector<std::string>> expected;
+  for (int n : {1, 5, 70, 300, 5000, 2}) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += static_cast<char>(i % 2 ? '\'' : 'a' + i % 26);
+    std::string literal;
+    for (char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    m_conn.ExecuteSQL("INSERT w(n,t) VALUES(" + std::to_string(n) + ",'" + literal + "')");
+    expected.push_back({std::to_string(n), text});
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::vector<std::string>> stored = QueryRows(m_db, "SELECT n,t FROM w");
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, expected);
 }
 
 TEST_P(PreparedInsert, ARefusedRowFailsAsTheTextWould) {
