@@ -5,15 +5,43 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/odbc/sql_text.h"
 
+namespace {
+
+// Appends v in decimal, at least minDigits digits (zeros in front), a minus when negative.
+void AppendNumber(std::string* out, int v, int minDigits) {
+  char digits[16];
+  int n = 0;
+  unsigned magnitude = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (v < 0) *out += '-';
+  for (int i = n; i < minDigits; ++i) *out += '0';
+  while (n > 0) *out += digits[--n];
+}
+
+}  // namespace
+
 std::string FormatDateTime(const CTime& t) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %d:%d:%d", t.GetMonth(), t.GetDay(), t.GetYear(),
-                t.GetHour(), t.GetMinute(), t.GetSecond());
-  return buf;
+  // "%02d/%02d/%02d %d:%d:%d" written out by hand: every date of every row passes through here.
+  std::string text;
+  text.reserve(20);
+  AppendNumber(&text, t.GetMonth(), 2);
+  text += '/';
+  AppendNumber(&text, t.GetDay(), 2);
+  text += '/';
+  AppendNumber(&text, t.GetYear(), 2);
+  text += ' ';
+  AppendNumber(&text, t.GetHour(), 1);
+  text += ':';
+  AppendNumber(&text, t.GetMinute(), 1);
+  text += ':';
+  AppendNumber(&text, t.GetSecond(), 1);
+  return text;
 }
 
 std::string DateLiteral(const std::string& text) {

@@ -4,7 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+TEST(FormatDateTime, WritesWhatTheCFormatWould) {
+  for (const CTime& t : {CTime(1999, 3, 7, 8, 5, 0), CTime(2024, 12, 31, 23, 59, 59), CTime(),
+                         CTime(2000, 1, 9, 0, 0, 9), CTime(2037, 10, 10, 10, 10, 10),
+                         CTime(1971, 6, 30, 12, 30, 45)}) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%02d/%02d/%02d %d:%d:%d", t.GetMonth(), t.GetDay(),
+                  t.GetYear(), t.GetHour(), t.GetMinute(), t.GetSecond());
+    EXPECT_EQ(expected, FormatDateTime(t));
+  }
+}
 
 TEST(FormatDateTime, TwoDigitDateFieldsBareTimeFields) {
   EXPECT_EQ("03/07/1999 8:5:0", FormatDateTime(CTime(1999, 3, 7, 8, 5, 0)));

@@ -33,6 +33,13 @@ void Importer::ObserveStatements(std::function<void(const std::string&)> f) {
   m_dbProduct.SetStatementObserver(std::move(f));
 }
 
+void Importer::ObserveStatements(std::function<void(const std::string&)> exchange,
+                                 std::function<void(const std::string&)> product) {
+  m_dbExchange.SetStatementObserver(std::move(exchange));
+  m_dbProduct.SetStatementObserver(std::move(product));
+}
+
+
 int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& product) {
   NewProjectText.clear();
   NewCalendarText.clear();
@@ -57,8 +64,14 @@ int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& produc
 
   int retVal = 0;
   try {
+    // The exchange database is read inside one transaction of its own: the import copies one
+    // consistent state of it, and SQLite takes its lock once instead of once per query.
+    m_dbExchange.BeginSnapshot();
     m_dbProduct.BeginTrans();
     retVal = RunSteps();
+    // Every read is done. The snapshot ends before the product side commits, so that a product
+    // database in the same SQLite file is not held up by the exchange connection's lock.
+    m_dbExchange.CommitTrans();
     if (retVal != 0) {
       m_dbProduct.Rollback();
     } else {

@@ -35,6 +35,9 @@ class Importer {
   // f sees every statement and query text of later calls, on both connections, as the import wrote
   // it (before dialect adaptation). For tests and diagnosis; the texts may hold passwords.
   void ObserveStatements(std::function<void(const std::string&)> f);
+  // As above, one observer per connection.
+  void ObserveStatements(std::function<void(const std::string&)> exchange,
+                         std::function<void(const std::string&)> product);
 
   // The steps, in the order ImportToORLO runs them. Each needs both connections open, the readers
   // bound and SourceProjectText set; each returns 0 or a failure code of its own range, with its

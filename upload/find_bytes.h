@@ -21,8 +21,21 @@ class BytePatternFinder {
   // Returns the pattern's length in bytes.
   size_t Size() const { return m_pattern.size(); }
 
+  // The filters the search can run on, widest first; Find takes the widest the processor has.
+  enum class Filter { kAvx2, kSse2, kScalar };
+  // Returns what Find returns, through the given filter (one the processor lacks falls back to the
+  // next narrower). For the fuzz target, which holds every filter to the plain rule.
+  const unsigned char* FindWith(Filter filter, const unsigned char* start, size_t length) const;
+  // True when the processor runs the AVX2 filter.
+  static bool HasAvx2();
+
  private:
-  const unsigned char* FindFiltered(const unsigned char* start, size_t length) const;
+  const unsigned char* FindFiltered(Filter filter, const unsigned char* start, size_t length) const;
+  // The AVX2 filter over [start, start + lastCount) candidate positions: a match, or nullptr with
+  // *done positions examined (fewer than lastCount when the rest is left to the caller). Sets
+  // *linear when the confirmation budget ran out: the caller goes linear from *done.
+  const unsigned char* FilterAvx2(const unsigned char* start, size_t lastCount, size_t* done,
+                                  size_t* work, bool* linear) const;
   // Linear-time search (Knuth-Morris-Pratt over folded bytes) for inputs that defeat the filter.
   const unsigned char* FindLinear(const unsigned char* start, size_t length) const;
   // True when the bytes at p match the pattern from its second byte on, letters in either case;

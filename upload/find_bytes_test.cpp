@@ -65,19 +65,25 @@ TEST(FindBytesNoCase, StaysInsideTheRegion) {
 }
 
 TEST(BytePatternFinder, AgreesWithTheRuleOnRandomInput) {
-  // A small alphabet makes near-misses common; lengths cross the sixteen-byte blocks of the filter.
+  // A small alphabet makes near-misses common; lengths cross the 16- and 64-byte blocks of the
+  // filters, each of which must give the rule's answer.
   const std::string alphabet = "-aAbB\r\n@`";
   std::mt19937 random(12345);
   for (int round = 0; round < 20000; ++round) {
-    std::string text(random() % 90, ' ');
+    std::string text(random() % 200, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     std::string pattern(1 + random() % 5, ' ');
     for (char& c : pattern) c = alphabet[random() % alphabet.size()];
     const long expected = BruteForce(text, pattern);
     ASSERT_EQ(Position(FindBytesNoCase(Bytes(text), text.size(), pattern), text), expected)
         << "[" << text << "] [" << pattern << "]";
-    ASSERT_EQ(Position(BytePatternFinder(pattern).Find(Bytes(text), text.size()), text), expected)
+    const BytePatternFinder finder(pattern);
+    ASSERT_EQ(Position(finder.Find(Bytes(text), text.size()), text), expected)
         << "[" << text << "] [" << pattern << "]";
+    for (auto filter : {BytePatternFinder::Filter::kAvx2, BytePatternFinder::Filter::kSse2,
+                        BytePatternFinder::Filter::kScalar})
+      ASSERT_EQ(Position(finder.FindWith(filter, Bytes(text), text.size()), text), expected)
+          << "[" << text << "] [" << pattern << "] filter " << static_cast<int>(filter);
   }
 }
 
@@ -98,7 +104,10 @@ TEST(BytePatternFinder, AgreesWhenConfirmationsGetExpensive) {
   };
   for (const auto& c : cases) {
     const long expected = BruteForce(c.text, c.pattern);
-    EXPECT_EQ(Position(BytePatternFinder(c.pattern).Find(Bytes(c.text), c.text.size()), c.text), expected);
+    for (auto filter : {BytePatternFinder::Filter::kAvx2, BytePatternFinder::Filter::kSse2,
+                        BytePatternFinder::Filter::kScalar})
+      EXPECT_EQ(Position(BytePatternFinder(c.pattern).FindWith(filter, Bytes(c.text), c.text.size()), c.text),
+                expected);
     EXPECT_EQ(Position(FindBytesNoCase(Bytes(c.text), c.text.size(), c.pattern), c.text), expected);
   }
 }

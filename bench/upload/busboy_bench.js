@@ -1,13 +1,14 @@
-// Times busboy on the benchmark body, fed in 64 KiB chunks; prints "busboy_ms <best of rounds>".
-// Usage: node busboy_bench.js <body file> <boundary> [rounds]
+// busboy on the benchmark body for zemra_upload_bench: holds the body, and for every line read
+// from stdin parses it once, fed in chunks of the given size, and prints "busboy_ms <time>".
+// Usage: node busboy_bench.js <body file> <boundary> <chunk bytes>
 'use strict';
 const fs = require('fs');
+const readline = require('readline');
 const busboy = require('busboy');
 
-const [bodyPath, boundary, roundsText] = process.argv.slice(2);
+const [bodyPath, boundary, chunkText] = process.argv.slice(2);
 const body = fs.readFileSync(bodyPath);
-const rounds = Number(roundsText || 5);
-const chunk = 64 * 1024;
+const chunk = Number(chunkText || 100000);
 
 function parseOnce() {
   return new Promise((resolve, reject) => {
@@ -34,15 +35,14 @@ function parseOnce() {
   });
 }
 
-(async () => {
-  let best = Infinity;
-  let result;
-  for (let i = 0; i < rounds; i++) {
+const lines = readline.createInterface({ input: process.stdin });
+let queue = Promise.resolve();
+lines.on('line', () => {
+  queue = queue.then(async () => {
     const t0 = process.hrtime.bigint();
-    result = await parseOnce();
-    best = Math.min(best, Number(process.hrtime.bigint() - t0) / 1e6);
-  }
-  console.log(`busboy_parts ${result.parts}`);
-  console.log(`busboy_file_bytes ${result.bytes}`);
-  console.log(`busboy_ms ${best.toFixed(1)}`);
-})().catch((e) => { console.error(e); process.exit(1); });
+    const result = await parseOnce();
+    const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+    if (result.parts !== 5) throw new Error(`busboy found ${result.parts} parts`);
+    process.stdout.write(`busboy_ms ${ms.toFixed(3)}\n`);
+  }).catch((e) => { console.error(e); process.exit(1); });
+});

@@ -1,8 +1,18 @@
 // Measures the upload core on a 96 MiB body (a 64 MiB random file, a 32 MiB file of "-" runs and
-// CR LF, a few fields): scan and memmem throughput, Start end to end against a plain spool round trip,
-// and Start's peak memory. Writes the body to the given path so run.sh can time busboy on it.
+// CR LF, a few fields): the scan against a single thread's memory read rate over the same buffer,
+// against a bare memmem and against busboy (a node child fed the same bytes in the chunks the
+// component reads, 100000 bytes), all taking turns in one run; Start end to end against a plain spool
+// round trip; Start's peak memory. Prints "key value" lines; every time is a median with its range.
+//
+//   zemra_upload_bench [--mib M] [--rounds R] [--body FILE] [--busboy busboy_bench.js]
+//
+// FILE (default: in the current folder) receives the body for the busboy child.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -33,22 +43,22 @@ std::string PartHead(const std::string& disposition, const std::string& type = "
   return head + "\r\n\r\n";
 }
 
-// Returns the benchmark body.
-std::string BuildBody() {
+// Returns the benchmark body, scaled from the 96 MiB form (two thirds random, one third dashes).
+std::string BuildBody(size_t mib) {
   std::mt19937_64 random(20240601);
   std::string body;
-  body.reserve(97 * kMiB);
+  body.reserve((mib + 1) * kMiB);
   body += PartHead("name=\"title\"") + "Quarterly plan\r\n";
   body += PartHead("name=\"notes\"") + std::string(300, 'n') + "\r\n";
   body += PartHead("name=\"blob\"; filename=\"C:\\data\\blob.bin\"", "application/octet-stream");
   const size_t blobStart = body.size();
-  body.resize(blobStart + 64 * kMiB);
+  body.resize(blobStart + mib * kMiB * 2 / 3);
   for (size_t i = blobStart; i + 8 <= body.size(); i += 8) {
     const uint64_t word = random();
     std::memcpy(&body[i], &word, 8);
   }
   body += "\r\n" + PartHead("name=\"dashes\"; filename=\"dashes.txt\"", "text/plain");
-  const size_t dashesEnd = body.size() + 32 * kMiB;
+  const size_t dashesEnd = body.size() + mib * kMiB / 3;
   while (body.size() < dashesEnd) {
     const size_t run = std::min<size_t>(random() % 120, dashesEnd - body.size());
     body.append(run, '-');
@@ -59,17 +69,109 @@ std::string BuildBody() {
   return body;
 }
 
-// Returns the best of `rounds` timings of `work`, in seconds.
-double Best(int rounds, const std::function<void()>& work) {
-  double best = 1e30;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
+// Returns the seconds one run of work takes.
+double Time(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+struct Spread {
+  double median, low, high;
+};
+
+Spread Summarize(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
+}
+
+void Print(const char* key, const std::vector<double>& values, double scale) {
+  const Spread s = Summarize(values);
+  std::printf("%s %.2f %.2f %.2f\n", key, s.median * scale, s.low * scale, s.high * scale);
+}
+
+// The memory read rate of one thread: every byte of the buffer loaded once, with the widest
+// vectors the processor has and four independent accumulators. Returns a value that depends on
+// every byte, so that nothing is left out.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) unsigned long long ReadAllAvx2(const unsigned char* p, size_t n) {
+  __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    a = _mm256_xor_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+    b = _mm256_xor_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32)));
+    c = _mm256_xor_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64)));
+    d = _mm256_xor_si256(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96)));
+  }
+  const __m256i all = _mm256_xor_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d));
+  unsigned long long out = static_cast<unsigned long long>(_mm256_extract_epi64(all, 0)) ^
+                           static_cast<unsigned long long>(_mm256_extract_epi64(all, 3));
+  for (; i < n; ++i) out ^= p[i];
+  return out;
+}
+#endif
+
+unsigned long long ReadAll(const unsigned char* p, size_t n) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return ReadAllAvx2(p, n);
+#endif
+  unsigned long long a = 0, b = 0;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    unsigned long long x, y;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, p + i + 8, 8);
+    a ^= x;
+    b ^= y;
+  }
+  for (; i < n; ++i) a ^= p[i];
+  return a ^ b;
+}
+
+// busboy in a node child that holds the body and parses it once for every line it is sent,
+// answering with its time in milliseconds.
+class BusboyChild {
+ public:
+  BusboyChild(const std::string& script, const std::string& bodyPath) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      close(toChild[1]);
+      close(fromChild[0]);
+      const std::string chunk = std::to_string(FormUpload::kReadChunk);
+      execlp("node", "node", script.c_str(), bodyPath.c_str(), kBoundary.c_str(), chunk.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    m_to = fdopen(toChild[1], "w");
+    m_from = fdopen(fromChild[0], "r");
+  }
+  ~BusboyChild() {
+    if (m_to) fclose(m_to);
+    if (m_from) fclose(m_from);
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+  }
+  // Returns the seconds of one parse, or a negative value when the child is not there.
+  double ParseOnce() {
+    if (!m_to || !m_from) return -1;
+    std::fputs("run\n", m_to);
+    std::fflush(m_to);
+    double ms = -1;
+    if (std::fscanf(m_from, " busboy_ms %lf", &ms) != 1) return -1;
+    return ms / 1e3;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  FILE* m_to = nullptr;
+  FILE* m_from = nullptr;
+};
 
 class MemorySource : public BodySource {
  public:
@@ -125,13 +227,24 @@ long StatusBytes(const char* key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string body = BuildBody();
+  size_t bodyMib = 96;
+  int rounds = 7;
+  std::string bodyPath = "zemra-upload-bench-body.bin", busboyScript;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i], v = argv[i + 1];
+    if (a == "--mib") bodyMib = static_cast<size_t>(std::atol(v.c_str()));
+    else if (a == "--rounds") rounds = std::atoi(v.c_str());
+    else if (a == "--body") bodyPath = v;
+    else if (a == "--busboy") busboyScript = v;
+  }
+  const std::string body = BuildBody(bodyMib);
   const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
   const double mib = static_cast<double>(body.size()) / kMiB;
 
   ItemTable items;
   if (ScanMultipart(bytes, body.size(), kDelimiter, &items) != ScanResult::kComplete || items.size() != 5 ||
-      items[2].FileSize != static_cast<int64_t>(64 * kMiB) || items[3].FileSize != static_cast<int64_t>(32 * kMiB)) {
+      items[2].FileSize != static_cast<int64_t>(bodyMib * kMiB * 2 / 3) ||
+      items[3].FileSize != static_cast<int64_t>(bodyMib * kMiB / 3)) {
     std::fprintf(stderr, "scan gave the wrong items\n");
     return 1;
   }
@@ -147,41 +260,85 @@ int main(int argc, char** argv) {
     peakExtra = StatusBytes("VmHWM:") - before;
   }
 
-  const double scan = Best(7, [&] {
-    ItemTable table;
-    ScanMultipart(bytes, body.size(), kDelimiter, &table);
-  });
+  std::unique_ptr<BusboyChild> busboy;
+  if (!busboyScript.empty()) {
+    std::ofstream out(bodyPath, std::ios::binary);
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    out.close();
+    busboy = std::make_unique<BusboyChild>(busboyScript, bodyPath);
+  } else {
+    std::fprintf(stderr, "busboy not measured: no --busboy script given\n");
+  }
+
+  // Every measure takes its turn in each round, so that the machine's load weighs on all alike.
+  std::vector<double> scan, search, read, parse, overRead, overSearch, overBusboy;
   size_t found = 0;
-  const double search = Best(7, [&] {
-    found = 0;
-    const unsigned char* at = bytes;
-    const unsigned char* end = bytes + body.size();
-    while (const void* hit = memmem(at, static_cast<size_t>(end - at), kDelimiter.data(), kDelimiter.size())) {
-      ++found;
-      at = static_cast<const unsigned char*>(hit) + kDelimiter.size();
+  unsigned long long sink = 0;
+  for (int round = 0; round < rounds; ++round) {
+    // Within a round each measure is the best of three runs taken in turn: a limit is what the
+    // thread can reach, and other processes on the machine only ever slow a run down.
+    double s = 1e30, m = 1e30, r = 1e30;
+    for (int turn = 0; turn < 3; ++turn) {
+      s = std::min(s, Time([&] {
+        ItemTable table;
+        ScanMultipart(bytes, body.size(), kDelimiter, &table);
+      }));
+      m = std::min(m, Time([&] {
+        found = 0;
+        const unsigned char* at = bytes;
+        const unsigned char* end = bytes + body.size();
+        while (const void* hit = memmem(at, static_cast<size_t>(end - at), kDelimiter.data(), kDelimiter.size())) {
+          ++found;
+          at = static_cast<const unsigned char*>(hit) + kDelimiter.size();
+        }
+      }));
+      r = std::min(r, Time([&] { sink ^= ReadAll(bytes, body.size()); }));
     }
-  });
-  double start = 1e30, roundTrip = 1e30;
-  for (int i = 0; i < 5; ++i) {  // interleaved so drift in the page cache hits both alike
-    start = std::min(start, Best(1, [&] {
+    scan.push_back(s);
+    search.push_back(m);
+    read.push_back(r);
+    overRead.push_back(r / s);  // the scan's rate as a share of the read rate
+    overSearch.push_back(m / s);
+    if (busboy) {
+      const double b = busboy->ParseOnce();
+      if (b < 0) {
+        std::fprintf(stderr, "busboy child failed\n");
+        return 1;
+      }
+      parse.push_back(b);
+      overBusboy.push_back(b / s);
+    }
+  }
+  std::vector<double> start, roundTrip, overTrip;
+  for (int i = 0; i < std::max(3, rounds / 2); ++i) {  // interleaved so drift in the page cache hits both alike
+    const double st = Time([&] {
       FormUpload upload;
       MemorySource source(body);
       if (upload.Start(source) != 0) std::abort();
-    }));
-    roundTrip = std::min(roundTrip, Best(1, [&] { SpoolRoundTrip(body); }));
+    });
+    const double rt = Time([&] { SpoolRoundTrip(body); });
+    start.push_back(st);
+    roundTrip.push_back(rt);
+    overTrip.push_back(st / rt);
   }
+  busboy.reset();
+  if (!busboyScript.empty()) std::remove(bodyPath.c_str());
 
-  std::printf("body_mib %.1f\n", mib);
-  std::printf("delimiters %zu\n", found);
-  std::printf("scan_ms %.2f\nscan_gbs %.2f\n", scan * 1e3, body.size() / scan / 1e9);
-  std::printf("memmem_ms %.2f\nmemmem_gbs %.2f\n", search * 1e3, body.size() / search / 1e9);
-  std::printf("start_ms %.1f\nroundtrip_ms %.1f\nstart_ratio %.2f\n", start * 1e3, roundTrip * 1e3, start / roundTrip);
-  std::printf("peak_extra_mib %.1f\npeak_limit_mib %.1f\n", peakExtra / double(kMiB), mib + 32);
-
-  if (argc > 1) {
-    std::ofstream out(argv[1], std::ios::binary);
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    std::printf("boundary %s\n", kBoundary.c_str());
+  // Lines: key median low high.
+  std::printf("body_mib %.1f\nrounds %d\ndelimiters %zu\nreadsink %llu\n", mib, rounds, found, sink & 1);
+  Print("scan_ms", scan, 1e3);
+  Print("memmem_ms", search, 1e3);
+  Print("read_ms", read, 1e3);
+  Print("scan_over_read", overRead, 1);
+  Print("memmem_over_scan", overSearch, 1);
+  if (!parse.empty()) {
+    Print("busboy_ms", parse, 1e3);
+    Print("busboy_over_scan", overBusboy, 1);
   }
+  Print("start_ms", start, 1e3);
+  Print("roundtrip_ms", roundTrip, 1e3);
+  Print("start_over_roundtrip", overTrip, 1);
+  std::printf("peak_extra_mib %.1f\npeak_limit_mib %.1f\nboundary %s\n", peakExtra / double(kMiB), mib + 32,
+              kBoundary.c_str());
   return 0;
 }

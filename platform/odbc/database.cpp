@@ -11,6 +11,7 @@
 
 #include "platform/odbc/connection_string.h"
 #include "platform/odbc/dsn_profile.h"
+#include "platform/odbc/insert_params.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 
@@ -186,6 +187,28 @@ BOOL CDatabase::BeginTrans() {
   return TRUE;
 }
 
+BOOL CDatabase::BeginSnapshot() {
+  if (!m_connected) throw CDBException("08003", 0, "BeginSnapshot: connection not open");
+  // PostgreSQL's default level gives every statement a snapshot of its own. SQLite needs nothing:
+  // its transactions are serializable, and the driver refuses other levels. Another driver that
+  // offers no levels keeps its own, as a plain transaction would.
+  if (m_dialect == Dialect::kSqlite) {
+    // A read transaction: a deferred BEGIN takes the shared lock at the first read and never the
+    // write lock, so a writer on the same file (the product side of an import) is not held up.
+    if (m_inTransaction) throw CDBException("25000", 0, "BeginSnapshot: a transaction is already open");
+    RunDirect("BEGIN");
+    m_inTransaction = true;
+    return TRUE;
+  }
+  {
+    SQLRETURN rc = SQLSetConnectAttr(Dbc(m_hdbc), SQL_ATTR_TXN_ISOLATION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ),
+                                     SQL_IS_UINTEGER);
+    if (m_dialect == Dialect::kPostgres) CheckOdbc(rc, SQL_HANDLE_DBC, m_hdbc, "BeginSnapshot");
+  }
+  return BeginTrans();
+}
+
 namespace {
 
 // True for a statement that may change a table's shape, after which prepared queries could be stale.
@@ -257,7 +280,11 @@ void CDatabase::Rollback() {
 void CDatabase::ExecuteSQL(const std::string& sql) {
   if (!m_connected) throw CDBException("08003", 0, "ExecuteSQL: connection not open");
   NotifyStatement(sql);
-  if (ChangesSchema(sql)) m_statements.Clear();
+  if (ChangesSchema(sql)) {
+    m_statements.Clear();
+  } else if (UsesStatementCache() && ExecutePrepared(sql)) {
+    return;
+  }
   RunDirect(Adapt(sql));
 }
 
@@ -281,6 +308,40 @@ void CDatabase::RetryWhileBusy(const std::function<void()>& attempt) {
     }
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
+}
+
+bool CDatabase::ExecutePrepared(const std::string& sql) {
+  ParameterizedSql insert = ParameterizeInsert(sql, m_dialect);
+  if (insert.params.empty()) return false;
+  // The kinds of the values are part of the shape: each entry binds its markers once.
+  std::string key = insert.text;
+  key += '\n';
+  for (const SqlParam& p : insert.params)
+    key += "ilxt"[static_cast<int>(p.kind)];
+  CachedStatement* entry = m_statements.Find(key, m_dialect, &insert.text);
+  // An insert seen once is sent as text: one-off statements never pay for a prepared handle.
+  if (!entry || entry->inUse || entry->direct || entry->uses < 2) return false;
+  if (!entry->hstmt && !m_statements.Prepare(entry, m_hdbc)) {
+    entry->direct = true;
+    return false;
+  }
+  if (!FillValues(entry, m_dialect, insert.params)) {
+    // Nothing has run: the text goes as it is, now and from now on.
+    SQLFreeStmt(Stmt(entry->hstmt), SQL_RESET_PARAMS);
+    entry->valuesBound = false;
+    entry->direct = true;
+    return false;
+  }
+  SQLHSTMT stmt = Stmt(entry->hstmt);
+  SQLRETURN rc = SQLExecute(stmt);
+  if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
+    // The very error the text would have given (a constraint, a value the column refuses).
+    CDBException e = MakeDbException(SQL_HANDLE_STMT, stmt, "SQLExecute");
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    m_statements.Remove(entry);
+    throw e;
+  }
+  return true;
 }
 
 void CDatabase::RunDirect(std::string text) {

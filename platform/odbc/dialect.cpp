@@ -1,6 +1,7 @@
 // SQL Server dialect -> SQLite/PostgreSQL. One left-to-right pass that copies '...' literals whole and
-// rewrites only the code between them; CONVERT(...) is parsed to its closing parenthesis so that its
-// argument, literals included, is carried into the CAST untouched apart from these same rules.
+// rewrites only the code between them, INTO included; CONVERT(...) is parsed to its closing
+// parenthesis so that its argument, literals included, is carried into the CAST untouched apart from
+// these same rules.
 #include "platform/odbc/dialect.h"
 
 #include <cctype>
@@ -45,10 +46,12 @@ class Adapter {
  public:
   explicit Adapter(const std::string& s) : m_s(s) {}
 
-  // Adapts m_s[begin, end).
-  std::string Run(size_t begin, size_t end) {
+  // Adapts m_s[begin, end); with addInto a leading INSERT lacking INTO gets one on the way.
+  std::string Run(size_t begin, size_t end, bool addInto = false) {
     std::string out;
+    out.reserve(end - begin + 8);
     size_t i = begin;
+    if (addInto) i = CopyInsertInto(begin, end, &out);
     bool prevIdent = false;  // previous copied character belongs to an identifier or number
     while (i < end) {
       char c = m_s[i];
@@ -112,6 +115,20 @@ class Adapter {
   }
 
  private:
+  // "INSERT t(...)" -> "INSERT INTO t(...)": copies the leading blanks and INSERT, and INTO when
+  // missing, into out. Returns where the rest of the text begins.
+  size_t CopyInsertInto(size_t begin, size_t end, std::string* out) const {
+    size_t i = begin;
+    while (i < end && IsSpace(m_s[i])) ++i;
+    if (!MatchWordAt(m_s, i, "INSERT")) return begin;
+    size_t j = i + 6;
+    while (j < end && IsSpace(m_s[j])) ++j;
+    if (MatchWordAt(m_s, j, "INTO")) return begin;
+    out->append(m_s, begin, i + 6 - begin);
+    *out += " INTO ";
+    return j;
+  }
+
   static bool EqualsNoCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; b[i]; ++i)
@@ -186,17 +203,6 @@ class Adapter {
   const std::string& m_s;
 };
 
-// INSERT without INTO gets one: "INSERT t(...)" -> "INSERT INTO t(...)".
-std::string AddInto(const std::string& sql) {
-  size_t i = 0;
-  while (i < sql.size() && IsSpace(sql[i])) ++i;
-  if (!MatchWordAt(sql, i, "INSERT")) return sql;
-  size_t j = i + 6;
-  while (j < sql.size() && IsSpace(sql[j])) ++j;
-  if (MatchWordAt(sql, j, "INTO")) return sql;
-  return sql.substr(0, i + 6) + " INTO " + sql.substr(j);
-}
-
 }  // namespace
 
 Dialect DialectFromDbmsName(const std::string& dbmsName) {
@@ -207,5 +213,5 @@ Dialect DialectFromDbmsName(const std::string& dbmsName) {
 
 std::string AdaptSql(const std::string& sql, Dialect d) {
   if (d == Dialect::kSqlServer) return sql;
-  return AddInto(Adapter(sql).Run(0, sql.size()));
+  return Adapter(sql).Run(0, sql.size(), true);
 }

@@ -8,10 +8,10 @@
 // One number taken out of a statement: its text as written (a leading minus included) and, for an
 // integer, its value.
 struct SqlParam {
-  enum class Kind { kInt32, kInt64, kDecimal };
+  enum class Kind { kInt32, kInt64, kDecimal, kText };
   Kind kind;
   long long intValue;  // for kInt32 and kInt64
-  std::string text;    // as written, e.g. "-5", "2.50"
+  std::string text;    // as written, e.g. "-5", "2.50"; for kText the value, quotes undone
 };
 
 struct ParameterizedSql {

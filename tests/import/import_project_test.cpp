@@ -149,6 +149,37 @@ TEST_P(ImportProject, SameObjectImportsAgainUnderTheNextNumbers) {
             (Rows{{"1", "7"}, {"2", "8"}}));
 }
 
+TEST_P(ImportProject, CopiesOneStateOfTheExchangeDatabase) {
+  // Another writer adds a task once the import is well under way (its calendar, header and
+  // resources read). The import copies the database as its first read found it: on PostgreSQL the
+  // new task commits but stays outside the import's snapshot; on SQLite the import's read lock
+  // keeps the writer out until the import is done.
+  Importer importer;
+  bool tried = false, written = false;
+  auto onExchange = [&](const std::string& sql) {
+    if (tried || sql.find("task_information") == std::string::npos) return;
+    tried = true;
+    try {
+      CDatabase other;
+      other.OpenEx(dbs.exchange.ConnectionString() + ";Timeout=1", CDatabase::noOdbcDialog);
+      std::string names, values;
+      for (const auto& [name, value] : TaskRow(14, 4, "Late arrival")) {
+        names += (names.empty() ? "" : ",") + name;
+        values += (values.empty() ? "" : ",") + value;
+      }
+      other.ExecuteSQL("INSERT INTO task_information (" + names + ") VALUES (" + values + ")");
+      written = true;
+    } catch (const CDBException&) {
+    }
+  };
+  importer.ObserveStatements(onExchange, [](const std::string&) {});
+  ASSERT_EQ(Import(importer, dbs), 0);
+  ASSERT_TRUE(tried);
+  EXPECT_EQ(written, GetParam() == Backend::kPostgres);
+  EXPECT_EQ(Sorted(dbs.product, "SELECT task_name FROM task WHERE proj_id=8"),
+            (Rows{{"Deck"}, {"Foundations"}, {"Survey"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImportProject, testing::ValuesIn(AllBackends()), BackendName);
 
 }  // namespace

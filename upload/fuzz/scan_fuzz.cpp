@@ -1,5 +1,6 @@
-// libFuzzer target: the input's first line is the boundary, the rest the body. Scans it, checks that
-// every item stays inside the body and that saved names stay inside their folder, and runs every query.
+// libFuzzer target: the input's first line is the boundary, the rest the body. Holds every filter of
+// the byte search to the plain rule, scans the body, checks that every item stays inside it and that
+// saved names stay inside their folder, and runs every query.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<unsigned char[]> body(new unsigned char[length]);
   if (length > 0) std::memcpy(body.get(), data + bodyOffset, length);
   const unsigned char* start = body.get();
-  Check(FindBytesNoCase(start, length, delimiter) == BytePatternFinder(delimiter).Find(start, length));
+  // Every filter of the prepared search (AVX2 where the processor has it, SSE2, bytewise) gives the
+  // plain rule's answer.
+  const unsigned char* plain = FindBytesNoCase(start, length, delimiter);
+  const BytePatternFinder finder(delimiter);
+  Check(finder.Find(start, length) == plain);
+  for (auto filter : {BytePatternFinder::Filter::kAvx2, BytePatternFinder::Filter::kSse2,
+                      BytePatternFinder::Filter::kScalar})
+    Check(finder.FindWith(filter, start, length) == plain);
 
   FormUpload upload;
   Check(upload.Parse(std::move(body), length, delimiter) == 0);
