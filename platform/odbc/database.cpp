@@ -189,9 +189,9 @@ BOOL CDatabase::BeginTrans() {
 
 BOOL CDatabase::BeginSnapshot() {
   if (!m_connected) throw CDBException("08003", 0, "BeginSnapshot: connection not open");
-  // PostgreSQL's default level gives every statement a snapshot of its own. SQLite needs nothing:
-  // its transactions are serializable, and the driver refuses other levels. Another driver that
-  // offers no levels keeps its own, as a plain transaction would.
+  // PostgreSQL's default level gives every statement a snapshot of its own; another driver that
+  // offers no levels keeps its own, as a plain transaction would. SQLite's transactions are
+  // serializable already (its driver refuses other levels).
   if (m_dialect == Dialect::kSqlite) {
     // A read transaction: a deferred BEGIN takes the shared lock at the first read and never the
     // write lock, so a writer on the same file (the product side of an import) is not held up.
