@@ -1,4 +1,4 @@
-// The multipart scan on bodies built in memory: item fields, the header piece rules, file content
+// The multipart scan on bodies built in memory: item fields, header lines and their parameters, file content
 // starting right after the blank line, parts without a blank line, and texts of any length.
 #include "upload/multipart_scan.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The texts the header pieces gave; each is empty when no piece filled it.
+// The texts the header lines gave; each is empty when no line gave it.
 struct PartHeaders {
   std::string name;
   std::string fileNameSent;  // with any client folders
-  std::string contentType;   // everything after the colon, a leading blank included
+  std::string contentType;   // after the colon up to the parameters, a leading blank included
   std::string encoding;
   std::string charSet;
   bool holdsFileName = false;  // Content-Disposition has a filename parameter: the part counts as a file upload
