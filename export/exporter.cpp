@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "export/codes.h"
 #include "export/export_result.h"
 #include "export/literals.h"
 #include "export/step_support.h"
@@ -90,7 +91,7 @@ int Exporter::ExportProject() {
           {IntegerValue(m_lNewProjectID), TextLiteral(m_projectSet.m_proj_name),
            DateValue(m_projectSet.m_start_date), DateValue(m_projectSet.m_finish_date),
            TextLiteral(m_projectSet.m_subject), IntegerValue(m_projectSet.m_version),
-           IntegerValue(m_projectSet.m_duration)}));
+           IntegerValue(DurationUnitsCode(m_projectSet.m_duration_units))}));
     } catch (const CDBException&) {
       return kExportProjectInsertFailed;
     }

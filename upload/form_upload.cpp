@@ -7,16 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "upload/delimiter.h"
 #include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
 
 namespace {
-
-// Returns "--" and everything after the first "=" of the Content-Type, or "--" and all of it.
-std::string BuildDelimiter(const std::string& contentType) {
-  const size_t equals = contentType.find('=');
-  return "--" + (equals == std::string::npos ? contentType : contentType.substr(equals + 1));
-}
 
 // Returns the text with ASCII letters in upper case; other bytes stay as they are.
 std::string UpperAscii(std::string text) {

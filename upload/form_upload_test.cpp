@@ -41,16 +41,21 @@ TEST(FormUploadStart, SpoolsScansAndDeletesAPost) {
   EXPECT_EQ(upload.BodyLength(), request.m_body.size());
 }
 
-TEST(FormUploadStart, BuildsTheDelimiterFromAfterTheFirstEquals) {
+TEST(FormUploadStart, TakesTheBoundaryParameterByName) {
   struct Case {
     std::string contentType;
     std::string bodyDelimiter;
     int items;
   } cases[] = {
       {"multipart/form-data; boundary=AaB03x", "--AaB03x", 2},
-      // Everything after the first "=": a charset first makes the delimiter wrong, so no items.
-      {"multipart/form-data; charset=utf-8; boundary=AaB03x", "--AaB03x", 0},
-      {"XYZ", "--XYZ", 2},  // no "=": the whole Content-Type follows "--"
+      {"multipart/form-data; charset=utf-8; boundary=AaB03x", "--AaB03x", 2},
+      {"multipart/form-data; boundary=\"AaB03x\"", "--AaB03x", 2},
+      {"multipart/form-data;BOUNDARY = \"Aa;B=03x\" ; charset=utf-8", "--Aa;B=03x", 2},
+      {"multipart/form-data; boundary=AaB03x ; x=\"boundary=no\"", "--AaB03x", 2},
+      {"multipart/form-data; xboundary=AaB03x", "--AaB03x", 0},  // another parameter's name
+      {"multipart/form-data", "--multipart/form-data", 0},       // no boundary: no parts
+      {"multipart/form-data; boundary=", "--", 0},
+      {"multipart/form-data; boundary=\"\"", "--", 0},
   };
   for (const Case& c : cases) {
     TempSpoolDir spool;

@@ -1,4 +1,4 @@
-// The multipart scan on bodies built in memory: item fields, the header piece rules, file content
+// The multipart scan on bodies built in memory: item fields, header lines and their parameters, file content
 // starting right after the blank line, parts without a blank line, and texts of any length.
 #include "upload/multipart_scan.h"
 
@@ -83,22 +83,34 @@ struct HeaderCase {
   std::string encoding;
 };
 
-TEST(MultipartScan, ReadsHeaderPiecesLiterally) {
+TEST(MultipartScan, ReadsHeaderLinesAndTheirParameters) {
   const HeaderCase cases[] = {
-      {kForm + "; name=\"f\"; filename=\"C:\\t\\x.txt\"", "f", "x.txt", {}, {}, {}, ""},
+      {kForm + "; name=\"f\"; filename=\"C:\\t\\x.txt\"", "f", "x.txt", {}, {}, {}, ""},  // bare backslashes stay
       {kForm + "; name=\"f\"; filename=\"dir/a.txt\"", "f", "dir/a.txt", {}, {}, {}, ""},  // only backslashes cut
       {kForm + "; name=\"f\"; filename=\"C:\\dir\\\\\"", "f", "dir", {}, {}, {}, ""},
-      {kForm + "; name=\"ab;c\"", "a", {}, {}, {}, {}, ""},  // cut at ";", last character dropped
+      // A quoted string keeps its semicolons; a backslash before a quote or a backslash escapes it.
+      {kForm + "; name=\"ab;c\"", "ab;c", {}, {}, {}, {}, ""},
+      {kForm + "; name=\"f\"; filename=\"a;b.txt\"", "f", "a;b.txt", {}, {}, {}, ""},
+      {kForm + "; name=\"f\"; filename=\"say \\\"hi\\\"; x=y.txt\"", "f", "say \"hi\"; x=y.txt", {}, {}, {}, ""},
+      {kForm + "; name=f; filename=plain.txt", "f", "plain.txt", {}, {}, {}, ""},  // tokens need no quotes
       {kForm + "; name=\"f\"; filename=\"a\"\r\nContent-Type: application", "f", "a", " application", {}, {}, ""},
       {kForm + "; name=\"f\"; filename=\"a\"\r\nContent-Type: image/gif/x", "f", "a", " image", "gif", {}, ""},
       {kForm + "; name=\"f\"; filename=\"a\"\r\nContent-Transfer-Encoding: binary\r\nCharset: utf-8", "f", "a", {},
        {}, " utf-8", " binary"},
       {kForm + "; name=\"f\"; filename=\"a\"\r\nCharset:", "f", "a", {}, {}, {}, ""},  // empty charset is none
-      // Names in another letter case are not recognised.
-      // ("Filename" still holds "name", so it names the field.)
-      {"content-disposition: form-data; NAME=\"n\"; Filename=\"a\"\r\ncontent-type: text/plain", "a", {}, {}, {}, {},
-       ""},
-      {kForm + "; name=\"x\"\tname=\"y\"", "y", {}, {}, {}, {}, ""},  // a later piece overwrites
+      {kForm + "; name=\"t\"\r\nContent-Type: text/plain; CharSet=\"ISO-8859-2\"", "t", {}, " text", "plain",
+       "ISO-8859-2", ""},
+      // Header and parameter names in any letter case.
+      {"content-disposition: form-data; NAME=\"n\"; Filename=\"a\"\r\ncontent-type: text/plain", "n", "a", " text",
+       "plain", {}, ""},
+      {"CONTENT-DISPOSITION : form-data; name=\"n\"\r\ncontent-transfer-encoding: 8bit", "n", {}, {}, {}, {}, " 8bit"},
+      // Names come from Content-Disposition only, never from another header's parameters.
+      {kForm + "; name=\"f\"; filename=\"a\"\r\nContent-Type: application/x; name=\"other\"", "f", "a",
+       " application", "x", {}, ""},
+      {kForm + "; filename*=utf-8''x.txt; name=\"f\"", "f", {}, {}, {}, {}, ""},  // filename* is not filename
+      {kForm + ";\r\n name=\"folded\"", "folded", {}, {}, {}, {}, ""},
+      {kForm + "; name=\"x\"\r\n" + kForm + "; name=\"y\"", "y", {}, {}, {}, {}, ""},  // a later line overwrites
+      {kForm + "; name=\"unclosed", "unclosed", {}, {}, {}, {}, ""},
   };
   for (const HeaderCase& c : cases) {
     const std::string body = Part("--XYZ", c.headers, "data") + "--XYZ--\r\n";

@@ -1,28 +1,13 @@
-// Reading one part's header block. The rules are deliberately literal (case-sensitive names, a quoted
-// value ends one character before its piece does) because pages rely on exactly these answers.
+// Reading one part's header block. Header names and parameter names match without regard to case, and
+// the field and file names come from Content-Disposition's parameters, so a quoted name keeps its
+// semicolons. What pages read stays as it was: the content type keeps the blank after the colon.
 #include "upload/part_headers.h"
 
 #include <vector>
 
+#include "upload/header_params.h"
+
 namespace {
-
-constexpr std::string_view kSeparators = ";\r\t\n";
-
-// Returns the text after the first double quote that follows `from`, less the piece's last character.
-std::string QuotedAfter(std::string_view piece, size_t from) {
-  const size_t quote = piece.find('"', from);
-  if (quote == std::string_view::npos || quote + 1 >= piece.size()) return std::string();
-  return std::string(piece.substr(quote + 1, piece.size() - 1 - (quote + 1)));
-}
-
-// Fills *area with what follows the first colon after `key`, when the piece holds `key` and a colon.
-void TakeAfterColon(std::string_view piece, std::string_view key, std::string* area) {
-  const size_t at = piece.find(key);
-  if (at == std::string_view::npos) return;
-  const size_t colon = piece.find(':', at);
-  if (colon == std::string_view::npos) return;
-  *area = std::string(piece.substr(colon + 1));
-}
 
 // Returns the non-empty pieces of `text` between any of `separators`.
 std::vector<std::string_view> Pieces(std::string_view text, std::string_view separators) {
@@ -37,22 +22,43 @@ std::vector<std::string_view> Pieces(std::string_view text, std::string_view sep
   return pieces;
 }
 
+// Returns the header lines of the block, a line that starts with a blank or tab joined to the one before.
+std::vector<std::string> HeaderLines(std::string_view headerText) {
+  std::vector<std::string> lines;
+  for (std::string_view line : Pieces(headerText, "\r\n")) {
+    if (!lines.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      lines.back().append(line);
+    } else {
+      lines.emplace_back(line);
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 PartHeaders ReadPartHeaders(std::string_view headerText) {
   PartHeaders headers;
-  for (std::string_view piece : Pieces(headerText, kSeparators)) {
-    const size_t fileNameAt = piece.find("filename");
-    if (fileNameAt != std::string_view::npos) {
-      headers.holdsFileName = true;
-      headers.fileNameSent = QuotedAfter(piece, fileNameAt);
-    } else {
-      const size_t nameAt = piece.find("name");
-      if (nameAt != std::string_view::npos) headers.name = QuotedAfter(piece, nameAt);
+  for (const std::string& line : HeaderLines(headerText)) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string_view field = std::string_view(line).substr(0, colon);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+    const std::string_view value = std::string_view(line).substr(colon + 1);
+    if (EqualsNoCase(field, "Content-Disposition")) {
+      if (std::optional<std::string> name = FindHeaderParam(value, "name")) headers.name = std::move(*name);
+      if (std::optional<std::string> fileName = FindHeaderParam(value, "filename")) {
+        headers.holdsFileName = true;
+        headers.fileNameSent = std::move(*fileName);
+      }
+    } else if (EqualsNoCase(field, "Content-Type")) {
+      headers.contentType = std::string(ValueBeforeParams(value));
+      if (std::optional<std::string> charSet = FindHeaderParam(value, "charset")) headers.charSet = std::move(*charSet);
+    } else if (EqualsNoCase(field, "Content-Transfer-Encoding")) {
+      headers.encoding = std::string(ValueBeforeParams(value));
+    } else if (EqualsNoCase(field, "Charset")) {
+      headers.charSet = std::string(value);
     }
-    TakeAfterColon(piece, "Content-Type", &headers.contentType);
-    TakeAfterColon(piece, "Content-Transfer-Encoding", &headers.encoding);
-    TakeAfterColon(piece, "Charset", &headers.charSet);
   }
   return headers;
 }

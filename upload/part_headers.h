@@ -1,22 +1,22 @@
 // Reading one part's header block: the field name, the sent file name, the content type, the transfer
-// encoding and the charset, found by the case-sensitive piece rules of the multipart scan.
+// encoding and the charset, from the header lines and their parameters.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The texts the header pieces gave; each is empty when no piece filled it.
+// The texts the header lines gave; each is empty when no line gave it.
 struct PartHeaders {
   std::string name;
   std::string fileNameSent;  // with any client folders
-  std::string contentType;   // everything after the colon, a leading blank included
+  std::string contentType;   // after the colon up to the parameters, a leading blank included
   std::string encoding;
   std::string charSet;
-  bool holdsFileName = false;  // some piece holds "filename": the part counts as a file upload
+  bool holdsFileName = false;  // Content-Disposition has a filename parameter: the part counts as a file upload
 };
 
-// Returns what the header text gives; the text is split at ";", CR, LF and tab, never at blanks.
+// Returns what the header lines give; a later line overwrites what an earlier one gave.
 PartHeaders ReadPartHeaders(std::string_view headerText);
 
 // Returns the last backslash-separated piece of a sent file name, or none when it has no piece.

@@ -49,13 +49,8 @@ HRESULT Call(Calc* c, DISPID id, WORD flags, std::initializer_list<VARIANT> reve
   return DispatchInvoke(kDesc, c, id, IID_NULL, flags, &p, result, nullptr, argErr);
 }
 
-VARIANT Str(const char16_t* s) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = const_cast<BSTR>(reinterpret_cast<const OLECHAR*>(s));  // not owned; never freed here
-  return v;
-}
+// A real BSTR (dispatch reads its length prefix), freed at the end of the call's full expression.
+CComVariant Str(const char16_t* s) { return CComVariant(reinterpret_cast<const OLECHAR*>(s)); }
 
 }  // namespace
 

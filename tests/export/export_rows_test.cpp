@@ -49,7 +49,8 @@ TEST_P(ExportRows, OwnProjectArrivesWholeAndExact) {
   const TestDb& x = m_dbs.exchange;
   const std::string quote = kQuoteName, nonAscii = kNonAsciiName;
 
-  EXPECT_EQ((Rows{{"1", quote, "1999-03-07 08:05:00", "NULL", "Sub'ject \\n 100%", "3", "40"}}),
+  // DurationEnteredIn is the unit code of the project's duration_units ("h": 5), not its duration (40).
+  EXPECT_EQ((Rows{{"1", quote, "1999-03-07 08:05:00", "NULL", "Sub'ject \\n 100%", "3", "5"}}),
             Query(x, "SELECT ProjectID,ProjectName,StartDate,FinishDate,Subject,Version,"
                      "DurationEnteredIn FROM project_information", "..dd..."));
 

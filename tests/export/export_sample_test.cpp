@@ -35,7 +35,7 @@ TEST_P(ExportSample, EveryExchangeRowAsExpected) {
   const std::string n = "NULL";
 
   EXPECT_EQ((RowSet{{"1", "Caf\xC3\xA9 d'\xC3\x89t\xC3\xA9 \xE2\x80\x93 Umbau", "2024-03-04 08:00:00",
-                     "2024-06-28 17:00:00", "Renovation of the O'Neill caf\xC3\xA9", "2", "85"}}),
+                     "2024-06-28 17:00:00", "Renovation of the O'Neill caf\xC3\xA9", "2", "7"}}),
             Read(x, "SELECT * FROM project_information"));
 
   EXPECT_EQ((RowSet{{"1", "3", "J\xC3\xBCrgen M\xC3\xBCller", n, n, "Elektrik, L\xC3\xBC" "ftung",

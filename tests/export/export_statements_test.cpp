@@ -95,7 +95,7 @@ TEST_P(ExportStatements, TinyProjectSendsExactlyTheseTexts) {
       Select(kProjectColumns, "project", "proj_id = 1"),
       d + "SELECT max(projectid) FROM project_information",
       d + "INSERT Project_Information(ProjectID,ProjectName,StartDate,FinishDate,Subject,Version,"
-          "DurationEnteredIn) VALUES(1,'P''1','03/07/1999 8:5:0',NULL,'S',1,40)",
+          "DurationEnteredIn) VALUES(1,'P''1','03/07/1999 8:5:0',NULL,'S',1,7)",
       Select(kResourceColumns, "resource", ""),
       d + "SELECT max(ResourceUniqueID) FROM Resource_information",
       d + "INSERT resource_information(ProjectID,ResourceID,ResourceUniqueID,Name,AvailableFrom,"

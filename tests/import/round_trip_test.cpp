@@ -2,7 +2,7 @@
 // product database: the new project holds what the sample held. The differences the exchange implies
 // are named where they are expected: duration units arrive as exchange codes, the calendar is called
 // Standard, ids are renumbered (resources compared by name), a double quote in a task name comes back
-// as an apostrophe, the project's duration unit comes from its duration number, and the holidays are
+// as an apostrophe, the project's duration unit comes back as a code, and the holidays are
 // the calendar's non-working exceptions plus its days off.
 #include <gtest/gtest.h>
 
@@ -67,10 +67,11 @@ ProjectContent Expected(CDatabase& db, long projectId) {
   ProjectContent c;
   long calId = 0;
   ForEach<CProjectSet>(db, "proj_id = " + std::to_string(projectId), [&](CProjectSet& s) {
-    // The export writes the duration number as DurationEnteredIn; the import turns it into a unit.
+    // The export writes the unit's code as DurationEnteredIn; the import turns it back into a unit
+    // (hours, days and elapsed days come back as they were, other units as days).
     c.project = {s.m_proj_name, D(s.m_start_date), D(s.m_finish_date), s.m_subject,
                  std::to_string(s.m_version),
-                 exchange::DurationUnitFromCode(std::to_string(s.m_duration))};
+                 exchange::DurationUnitFromCode(std::to_string(DurationUnitsCode(s.m_duration_units)))};
     calId = s.m_cal_id;
   });
   std::map<long, std::string> resourceName;
@@ -180,6 +181,8 @@ TEST_P(RoundTrip, SampleProjectComesBackWhole) {
   TestDb exchangeDb = CreateSchemaDb(GetParam(), SchemaKind::kExchange);
   TestDb product = CreateSchemaDb(GetParam(), SchemaKind::kProduct);
   const long sampleProject = std::stol(QueryRows(sample, "SELECT MIN(proj_id) FROM project")[0][0]);
+  // A project planned in hours: a unit that the duration number (85) would have turned into days.
+  Exec(sample, "UPDATE project SET duration_units = 'h' WHERE proj_id = " + std::to_string(sampleProject));
 
   Exporter exporter;
   ASSERT_EQ(exporter.ExportData(sample.dsn, sample.uid, sample.pwd, exchangeDb.dsn, exchangeDb.uid,

@@ -1,12 +1,14 @@
-// libFuzzer target: the input's first line is the boundary, the rest the body. Holds every filter of
-// the byte search to the plain rule, scans the body, checks that every item stays inside it and that
-// saved names stay inside their folder, and runs every query.
+// libFuzzer target: the input's first line is a Content-Type (or, when it names no boundary, the boundary
+// itself), the rest the body. Holds every filter of the byte search to the plain rule, scans the body,
+// checks that every item stays inside it and that saved names stay inside their folder, and runs
+// every query.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "upload/delimiter.h"
 #include "upload/find_bytes.h"
 #include "upload/form_upload.h"
 #include "upload/item_save.h"
@@ -37,7 +39,10 @@ void Query(const FormUpload& upload, const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* newline = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
   const size_t boundaryLength = newline ? static_cast<size_t>(newline - data) : 0;
-  const std::string delimiter = "--" + std::string(reinterpret_cast<const char*>(data), boundaryLength);
+  const std::string firstLine(reinterpret_cast<const char*>(data), boundaryLength);
+  const std::string fromContentType = BuildDelimiter(firstLine);
+  Check(fromContentType.empty() || (fromContentType.size() > 2 && fromContentType.rfind("--", 0) == 0));
+  const std::string delimiter = fromContentType.empty() ? "--" + firstLine : fromContentType;
   const size_t bodyOffset = newline ? boundaryLength + 1 : 0;
   const size_t length = size - bodyOffset;
 
