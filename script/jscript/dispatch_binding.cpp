@@ -1,6 +1,7 @@
 // The Proxy handler for automation objects and the value conversions.
 #include "script/jscript/dispatch_binding.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -20,6 +21,20 @@ const char kDispidKey[] = "\xFF" "zemraDispid";
 const char kOwnerKey[] = "\xFF" "zemraOwner";
 const char kHandlerKey[] = "\xFF" "zemraHandler";
 const char kLineKey[] = "\xFF" "zemraLine";
+const char kStopKey[] = "\xFF" "zemraStop";
+
+// Once the page is stopped (Response.End, the time-out), no member of any object runs any more,
+// even for script that caught the stop: the engine itself only notices every few thousand steps.
+void CheckStopped(duk_context* ctx) {
+  duk_push_heap_stash(ctx);
+  duk_get_prop_string(ctx, -1, kStopKey);
+  auto* stop = static_cast<const std::atomic<bool>*>(duk_get_pointer(ctx, -1));
+  duk_pop_2(ctx);
+  if (stop != nullptr && stop->load()) {
+    duk_push_error_object(ctx, DUK_ERR_RANGE_ERROR, "the page has ended");
+    duk_throw(ctx);
+  }
+}
 // JScript's number for "Object doesn't support this property or method".
 constexpr HRESULT kNoSuchMember = static_cast<HRESULT>(0x800A01B6);
 
@@ -46,6 +61,7 @@ CComBSTR BstrAt(duk_context* ctx, duk_idx_t index) {
 // On failure throws; on success leaves the result pushed.
 void InvokeAndPush(duk_context* ctx, IDispatch* object, DISPID dispid, WORD flags, duk_idx_t first,
                    duk_idx_t count, const char* member) {
+  CheckStopped(ctx);
   std::vector<CComVariant> args(static_cast<size_t>(count));
   for (duk_idx_t i = 0; i < count; ++i) {
     HRESULT hr = ScriptToVariant(ctx, first + i, &args[static_cast<size_t>(count - 1 - i)]);
@@ -136,6 +152,7 @@ void PushMemberFunction(duk_context* ctx, duk_idx_t target, DISPID id, const std
 
 // get(target, key, receiver)
 duk_ret_t TrapGet(duk_context* ctx) {
+  CheckStopped(ctx);
   IDispatch* object = PointerAt(ctx, 0);
   if (object == nullptr || duk_is_symbol(ctx, 1)) return 0;
   duk_size_t n = 0;
@@ -193,8 +210,11 @@ duk_ret_t TrapGet(duk_context* ctx) {
   ThrowHResult(ctx, kNoSuchMember, name.c_str(), nullptr);
 }
 
-// set(target, key, value, receiver)
+// set(target, key, value, receiver). A member that takes no put (a method, a read-only property)
+// leaves the name to the default member, so Session["count"] = 1 keeps a value instead of failing on
+// Session.Count.
 duk_ret_t TrapSet(duk_context* ctx) {
+  CheckStopped(ctx);
   IDispatch* object = PointerAt(ctx, 0);
   if (object == nullptr || duk_is_symbol(ctx, 1)) return DUK_RET_TYPE_ERROR;
   duk_size_t n = 0;
@@ -204,13 +224,33 @@ duk_ret_t TrapSet(duk_context* ctx) {
   const WORD put = PointerAt(ctx, 2) != nullptr ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
   DISPID id;
   if (FindId(object, wide, &id)) {
-    InvokeAndPush(ctx, object, id, put, 2, 1, name.c_str());
-  } else {
-    // An unknown name is a value of the default member: Session["user"] = "ann".
-    duk_push_lstring(ctx, key, n);
-    duk_replace(ctx, 1);
-    InvokeAndPush(ctx, object, DISPID_VALUE, put, 1, 2, name.c_str());
+    CComVariant value;
+    HRESULT hr = ScriptToVariant(ctx, 2, &value);
+    if (FAILED(hr)) ThrowHResult(ctx, hr, name.c_str(), nullptr);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    EXCEPINFO info{};
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, put, &params, nullptr, &info, nullptr);
+    std::string d = info.bstrDescription ? NarrowUtf16(info.bstrDescription, SysStringLen(info.bstrDescription)) : "";
+    HRESULT code = (hr == DISP_E_EXCEPTION && info.scode != 0) ? info.scode : hr;
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+    if (SUCCEEDED(hr)) {
+      duk_push_true(ctx);
+      return 1;
+    }
+    if (hr != DISP_E_MEMBERNOTFOUND) {
+      CComBSTR text(WidenUtf8(d));
+      EXCEPINFO said{};
+      said.bstrDescription = d.empty() ? nullptr : text.m_str;
+      ThrowHResult(ctx, code, name.c_str(), &said);
+    }
   }
+  // The name is a value of the default member: Session["user"] = "ann".
+  duk_push_lstring(ctx, key, n);
+  duk_replace(ctx, 1);
+  InvokeAndPush(ctx, object, DISPID_VALUE, put, 1, 2, name.c_str());
   duk_push_true(ctx);
   return 1;
 }
@@ -264,8 +304,10 @@ int ThrownLine(duk_context* ctx, duk_idx_t index) {
   return line;
 }
 
-void InstallDispatchBinding(duk_context* ctx) {
+void InstallDispatchBinding(duk_context* ctx, const std::atomic<bool>* stop) {
   duk_push_heap_stash(ctx);
+  duk_push_pointer(ctx, const_cast<std::atomic<bool>*>(stop));
+  duk_put_prop_string(ctx, -2, kStopKey);
   duk_push_object(ctx);
   const duk_function_list_entry traps[] = {
       {"get", TrapGet, 3}, {"set", TrapSet, 4}, {"apply", TrapApply, 3}, {"has", TrapHas, 2}, {nullptr, nullptr, 0}};

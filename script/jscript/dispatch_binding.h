@@ -8,10 +8,13 @@
 
 #include <duktape.h>
 
+#include <atomic>
+
 #include "platform/com/variant.h"
 
-// Makes the handler that every wrapped object shares; call once per heap before PushDispatch.
-void InstallDispatchBinding(duk_context* ctx);
+// Makes the handler that every wrapped object shares; call once per heap before PushDispatch. Once
+// `stop` is set, every member access throws.
+void InstallDispatchBinding(duk_context* ctx, const std::atomic<bool>* stop);
 
 // Pushes a script object for `object`, holding one reference that its finalizer releases; pushes
 // null for a null object.

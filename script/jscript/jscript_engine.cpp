@@ -38,7 +38,7 @@ duk_ret_t CallTop(duk_context* ctx, void*) {
 
 JScriptEngine::JScriptEngine() {
   m_ctx = duk_create_heap(nullptr, nullptr, nullptr, this, Fatal);
-  if (m_ctx != nullptr) InstallDispatchBinding(m_ctx);
+  if (m_ctx != nullptr) InstallDispatchBinding(m_ctx, &m_interrupted);
 }
 
 JScriptEngine::~JScriptEngine() {
