@@ -204,6 +204,7 @@ int RunServe(const std::vector<std::string>& givenArgs) {
     std::cerr << "zemra serve: " << error << "\n";
     return 2;
   }
+  AddChartPage(server);
   Configure(server, options.pages);
   int port = options.port;
   if (port == 0) {

@@ -11,6 +11,7 @@
 #include "host/pages/body_channel.h"
 #include "host/pages/request_body.h"
 #include "host/pages/server_variables.h"
+#include "platform/com/utf.h"
 #include "script/pages/page_runner.h"
 
 namespace {
@@ -183,6 +184,13 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
                     std::string* error) {
   auto site = Site::Open(options.dir, error);
   if (!site) return false;
+  // A file saved into the site could be asked for as a page and would run.
+  std::error_code ec;
+  const std::string uploads = std::filesystem::weakly_canonical(settings.uploadDir, ec).string();
+  if (uploads == site->Root() || uploads.rfind(site->Root() + "/", 0) == 0) {
+    *error = "the upload folder " + settings.uploadDir + " lies inside the pages folder; give --upload-dir outside it";
+    return false;
+  }
   auto state = std::make_shared<SiteState>(std::move(*site), options, settings);
   auto environment = std::make_shared<PageEnvironment>();
   environment->site = &state->site;
@@ -190,6 +198,9 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
   environment->application = &state->application;
   environment->watchdog = &state->watchdog;
   environment->scriptTimeoutSeconds = options.scriptTimeoutSeconds;
+  // Where an upload page saves: the folder of --upload-dir, never the site itself (a saved page would run).
+  CComVariant uploadFolder(WidenUtf8(settings.uploadDir).c_str());
+  state->application.Values().Put("UploadFolder", uploadFolder);
 
   server.Get(kSitePaths, [state, environment](const httplib::Request& request, httplib::Response& response) {
     std::string file, urlPath;

@@ -23,6 +23,9 @@ struct ScriptPageOptions {
 // rest stays for the server's own options). False with `error` for a bad value.
 bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* options, std::string* error);
 
+// Adds /chart: a project of a product or exchange database as a Gantt chart (chart_page.cpp).
+void AddChartPage(httplib::Server& server);
+
 // Serves the site on every path but the built-in pages'. False with `error` when DIR is no folder.
 bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, const PageSettings& settings,
                     std::string* error);
