@@ -14,7 +14,7 @@ constexpr double kRow = 26;        // row height
 constexpr double kLabels = 260;    // width of the name column
 constexpr double kIndent = 16;     // per outline level
 constexpr double kChart = 620;     // width of the time axis
-constexpr double kHeader = 40;     // the date scale above the rows
+constexpr double kHeader = 50;     // the title and the date scale above the rows
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
 long DaysFromCivil(long y, unsigned m, unsigned d) {
@@ -97,9 +97,9 @@ std::string GanttSvg(const std::string& title, const std::vector<GanttTask>& tas
   for (double day = first; day <= last + 0.001; day += step) {
     svg += "<line x1=\"" + Num(x(day)) + "\" y1=\"" + Num(kHeader - 8) + "\" x2=\"" + Num(x(day)) + "\" y2=\"" +
            Num(height - 10) + "\" stroke=\"#e2e2e2\"/>\n<text x=\"" + Num(x(day) + 2) + "\" y=\"" +
-           Num(kHeader - 14) + "\" fill=\"#555\" font-size=\"10\">" + DateText(day).substr(5) + "</text>\n";
+           Num(kHeader - 12) + "\" fill=\"#555\" font-size=\"10\">" + DateText(day).substr(5) + "</text>\n";
   }
-  svg += "<text x=\"4\" y=\"16\" font-weight=\"bold\">" + HtmlEscape(title) + "</text>\n";
+  svg += "<text x=\"4\" y=\"15\" font-weight=\"bold\">" + HtmlEscape(title) + "</text>\n";
 
   std::map<long, size_t> rowOf;
   for (size_t i = 0; i < tasks.size(); ++i) rowOf[tasks[i].id] = i;
