@@ -44,7 +44,10 @@ bool Expand(const Site& site, const std::string& file, int depth, std::vector<st
   const std::string name = site.SiteName(file);
   size_t done = 0;
   int line = 1;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kInclude); it != std::sregex_iterator(); ++it) {
+  // Most files include nothing; the regex only runs over those that might.
+  const bool mayInclude = text.find("<!--") != std::string::npos;
+  for (auto it = mayInclude ? std::sregex_iterator(text.begin(), text.end(), kInclude) : std::sregex_iterator();
+       it != std::sregex_iterator(); ++it) {
     const size_t at = static_cast<size_t>(it->position(0));
     out->marks.push_back({out->text.size(), {name, line}});
     out->text.append(text, done, at - done);
