@@ -63,7 +63,8 @@ const std::vector<std::pair<std::string, std::string>> kPages = {
     {"nosession.asp", "no session here"},
     {"counter.asp",
      "<% Application.Lock(); var n = Application('n') || 0; for (var i = 0; i < 20000; i++) {}"
-     "Application['n'] = n + 1; Application.Unlock(); %><%= Application('n') %>"},
+     "Application['n'] = n + 1; Application.Unlock(); %><%= n + 1 %>"},
+    {"total.asp", "<%= Application('n') %>"},
     {"loop.asp", "<% Server.ScriptTimeout = 2; while (true) { try { for (;;) {} } catch (e) {} } %>"},
     {"hresult.asp",
      "<% var up = Server.CreateObject('ZEMRA.FileUpload');"
@@ -225,6 +226,7 @@ TEST_F(Pages, ApplicationLockHoldsUnderFiftyConcurrentPages) {
     EXPECT_FALSE(seen[static_cast<size_t>(n)]) << "two pages saw " << n;
     seen[static_cast<size_t>(n)] = true;
   }
+  EXPECT_EQ(Get("/total.asp").body, "50");
 }
 
 TEST_F(Pages, RunawayPageEndsWhileOthersAreServed) {
