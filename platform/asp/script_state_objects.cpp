@@ -55,6 +55,7 @@ HRESULT CallValueMember(ValueStore& store, IDispatch* self, DISPID id, bool put,
       return S_OK;
     case kKey: {
       long n = 0;
+      if (args.Count() != 1) return DISP_E_BADPARAMCOUNT;
       if (!args.Number(0, &n) || n < 1 || static_cast<size_t>(n) > store.Count()) return DISP_E_BADINDEX;
       return TextResult(store.Key(static_cast<size_t>(n - 1)), result);
     }

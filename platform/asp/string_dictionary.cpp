@@ -102,6 +102,7 @@ HRESULT StringDictionary::Call(DISPID id, bool put, const CallArgs& args, VARIAN
       return S_OK;
     case 2: {
       long n = 0;
+      if (args.Count() != 1) return DISP_E_BADPARAMCOUNT;  // Key alone is the indexed property itself
       if (!args.Number(0, &n) || n < 1 || n > static_cast<long>(names.size())) return DISP_E_BADINDEX;
       return TextResult(names[static_cast<size_t>(n - 1)], result);
     }

@@ -21,6 +21,15 @@ void Fatal(void*, const char* message) {
   std::abort();
 }
 
+// JScript's Enumerator over an automation collection (Request.Form, Session.Contents, ...): it walks
+// the collection's keys by position, as JScript's does over the page objects.
+const char kPrelude[] =
+    "Enumerator = function (c) { this.c = c; this.i = 1; this.n = c == null ? 0 : c.Count; };"
+    "Enumerator.prototype.atEnd = function () { return this.i > this.n; };"
+    "Enumerator.prototype.moveNext = function () { this.i++; };"
+    "Enumerator.prototype.moveFirst = function () { this.i = 1; };"
+    "Enumerator.prototype.item = function () { return this.i > this.n ? undefined : this.c.Key(this.i); };";
+
 // Stack top: the compiled function after Parse.
 constexpr duk_idx_t kProgram = 0;
 
@@ -38,7 +47,10 @@ duk_ret_t CallTop(duk_context* ctx, void*) {
 
 JScriptEngine::JScriptEngine() {
   m_ctx = duk_create_heap(nullptr, nullptr, nullptr, this, Fatal);
-  if (m_ctx != nullptr) InstallDispatchBinding(m_ctx, &m_interrupted);
+  if (m_ctx != nullptr) {
+    InstallDispatchBinding(m_ctx, &m_interrupted);
+    if (duk_peval_string_noresult(m_ctx, kPrelude) != 0) std::cerr << "zemra: the script prelude failed\n";
+  }
 }
 
 JScriptEngine::~JScriptEngine() {

@@ -38,7 +38,8 @@ const std::vector<std::pair<std::string, std::string>> kPages = {
      "q=<%= Request.QueryString(\"a\") %>;f=<%= Request.Form(\"a\") %>;c=<%= Request.Cookies(\"a\") %>;"
      "any=<%= Request(\"a\") %>;only=<%= Request(\"b\") %>;n=<%= Request.QueryString.Count %>;"
      "multi=<%= Request.QueryString(\"m\") %>;bytes=<%= Request.TotalBytes %>;"
-     "method=<%= Request.ServerVariables(\"REQUEST_METHOD\") %>;missing=<%= Request(\"zz\") === undefined %>"},
+     "method=<%= Request.ServerVariables(\"REQUEST_METHOD\") %>;missing=<%= Request(\"zz\") === undefined %>"
+     "<% for (var e = new Enumerator(Request.QueryString); !e.atEnd(); e.moveNext()) Response.Write(';' + e.item()); %>"},
     {"binary.asp",
      "<% var b = Request.BinaryRead(Request.TotalBytes); Response.Write('read ' + b.length + ' first ' + b[0]);"
      "try { Request.Form('a'); } catch (e) { Response.Write(';form refused'); } %>"},
@@ -152,7 +153,7 @@ TEST_F(Pages, RequestCollectionsAndTheirOrder) {
   Reply r = Get("/lookup.asp?a=query&m=1&m=2", {"-b", "a=cookie", "--data", "a=form&b=form%20b"});
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body,
-            "q=query;f=form;c=cookie;any=query;only=form b;n=2;multi=1, 2;bytes=17;method=POST;missing=True");
+            "q=query;f=form;c=cookie;any=query;only=form b;n=2;multi=1, 2;bytes=17;method=POST;missing=True;a;m");
   r = Get("/lookup.asp", {"-b", "a=cookie"});
   EXPECT_TRUE(Contains(r.body, "any=cookie;")) << r.body;
 
