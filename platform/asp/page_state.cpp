@@ -26,6 +26,13 @@ std::string RandomId() {
   return id;
 }
 
+// Idle past its time-out, or abandoned; the session's own lock is held only while it is read.
+bool Expired(SessionState& session, std::chrono::steady_clock::time_point now) {
+  std::lock_guard<std::mutex> lock(session.mutex);
+  const auto idle = std::chrono::duration<double, std::ratio<60>>(now - session.lastUsed).count();
+  return idle > session.timeoutMinutes || session.abandoned;
+}
+
 }  // namespace
 
 bool ValueStore::Keepable(const VARIANT& v) {
@@ -81,10 +88,11 @@ SessionStore::SessionStore(size_t maxSessions, double timeoutMinutes)
     : m_maxSessions(maxSessions), m_timeoutMinutes(timeoutMinutes) {}
 
 void SessionStore::SweepLocked(std::chrono::steady_clock::time_point now) {
+  // A walk over every session at most once a second; Find checks its own session's age anyway.
+  if (now - m_lastSweep < std::chrono::seconds(1)) return;
+  m_lastSweep = now;
   for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-    std::lock_guard<std::mutex> lock(it->second->mutex);
-    const auto idle = std::chrono::duration<double, std::ratio<60>>(now - it->second->lastUsed).count();
-    if (idle > it->second->timeoutMinutes || it->second->abandoned) it = m_sessions.erase(it);
+    if (Expired(*it->second, now)) it = m_sessions.erase(it);
     else ++it;
   }
 }
@@ -95,6 +103,10 @@ std::shared_ptr<SessionState> SessionStore::Find(const std::string& id) {
   SweepLocked(now);
   auto it = m_sessions.find(id);
   if (it == m_sessions.end()) return nullptr;
+  if (Expired(*it->second, now)) {
+    m_sessions.erase(it);
+    return nullptr;
+  }
   std::lock_guard<std::mutex> sessionLock(it->second->mutex);
   it->second->lastUsed = now;
   return it->second;

@@ -58,6 +58,7 @@ class SessionStore {
   std::map<std::string, std::shared_ptr<SessionState>> m_sessions;
   size_t m_maxSessions;
   double m_timeoutMinutes;
+  std::chrono::steady_clock::time_point m_lastSweep{};
 };
 
 // The application's values and Lock/Unlock: one page at a time holds the lock (again and again
