@@ -72,6 +72,9 @@ const std::vector<std::pair<std::string, std::string>> kPages = {
      "try { up.GetFileSize('a', 'b'); } catch (e) { Response.Write('caught ' + (e.number >>> 0).toString(16)); }"
      "try { Server.CreateObject('No.Such'); } catch (e) { Response.Write(' and ' + (e.number >>> 0).toString(16)); }"
      "Response.Write(' items ' + up.GetItemCount()); %>"},
+    {"deep.asp", "<p>x</p>\n<!--#include file=\"inc/bad.inc\"-->\n<% broken(); %>"},
+    {"inc/bad.inc", "<% function broken() {\n  var a = 1;\n  return a.no.such;\n} %>"},
+    {"spin.asp", "<% for (;;) {} %>"},
     {"throw.asp", "<p>partial</p>\n<%\nvar secret = 'source text';\nthrow new Error('page broke');\n%>"},
     {"mappath.asp",
      "<%= Server.MapPath('x.txt') %>|<%= Server.MapPath('/sub/y') %>|"
@@ -251,14 +254,21 @@ TEST_F(Pages, ErrorsAreCaughtByScriptOrEndInAPlainErrorPage) {
   EXPECT_FALSE(Contains(r.body, "page broke"));
   EXPECT_FALSE(Contains(r.body, "source text"));
   EXPECT_TRUE(Contains(m_server->Log(), "/throw.asp line 4: Error: page broke"));
+  // A line inside an include is named by the include's own file and line.
+  EXPECT_EQ(Get("/deep.asp").status, 500);
+  EXPECT_TRUE(Contains(m_server->Log(), "/inc/bad.inc line 3: TypeError")) << m_server->Log();
 }
 
 TEST_F(Pages, DetailedErrorsShowTheMessageOnLoopback) {
-  Start({"--page-errors", "detailed"});
+  Start({"--page-errors", "detailed", "--script-timeout", "1"});
   Reply r = Get("/throw.asp");
   EXPECT_EQ(r.status, 500);
   EXPECT_TRUE(Contains(r.body, "/throw.asp line 4: Error: page broke"));
   EXPECT_FALSE(Contains(r.body, "source text"));
+  // --script-timeout is every page's default time limit.
+  r = Get("/spin.asp");
+  EXPECT_EQ(r.status, 500);
+  EXPECT_TRUE(Contains(r.body, "/spin.asp: the page ran longer than its time limit of 1 s")) << r.body;
 }
 
 TEST_F(Pages, PathTricksAreRefusedAndSourceNeverSent) {
