@@ -41,8 +41,9 @@ else()
 endif()
 
 # zemra_windows_component(<Name> SOURCES ... LIBS ...): <Name>.dll with the four entry points of
-# exports.def, its type library as resource 1 of type TYPELIB, text resource 100 and the version
-# information, linked statically against the C++ runtime.
+# exports.def, its type library as resource 1 of type TYPELIB, its registration script as resource
+# 102 of type REGISTRY, text resource 100 and the version information, linked statically against
+# the C++ runtime.
 function(zemra_windows_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   string(TOUPPER ${name} ZEMRA_UPPER_NAME)
@@ -57,9 +58,14 @@ function(zemra_windows_component name)
     COMMAND ${ZEMRA_WIDL} ${ZEMRA_WIDL_FLAGS} -I${ZEMRA_WINE_IDL_DIR} -L${ZEMRA_STDOLE_DIR} -t -o ${ZEMRA_TLB} ${idl}
     DEPENDS ${idl}
     COMMENT "Compiling the type library of ${name}")
+  set(ZEMRA_RGS ${CMAKE_CURRENT_BINARY_DIR}/${name}.rgs)
+  add_custom_command(OUTPUT ${ZEMRA_RGS}
+    COMMAND ${ZEMRA_WRITE_IDL} --rgs ${name} > ${ZEMRA_RGS}
+    DEPENDS zemra_write_idl ${ZEMRA_ROOT}/frame/interface_tables.cpp ${ZEMRA_ROOT}/frame/identity.h
+    COMMENT "Writing ${name}.rgs")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
   configure_file(${ZEMRA_ROOT}/cmake/version_info.rc.in ${rc} @ONLY)
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ZEMRA_TLB})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${ZEMRA_TLB};${ZEMRA_RGS}")
   add_library(${name} MODULE ${ARG_SOURCES} ${rc} ${ZEMRA_ROOT}/cmake/exports.def)
   set_target_properties(${name} PROPERTIES
     PREFIX ""

@@ -1,6 +1,7 @@
 // Writes the IDL of one component's type library from its identity and member table, the same that
-// the Linux dispatch answers from, so the Windows type library can never drift from them. Built for
-// the build machine and run by the Windows build: write_idl <Library> > <Library>.idl
+// the Linux dispatch answers from, so the Windows type library can never drift from them; with --rgs,
+// the registration script of the same entries that the DLL carries as resource 102 of type REGISTRY.
+// Built for the build machine and run by the Windows build: write_idl [--rgs] <Library> > <file>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,19 +80,38 @@ void Write(const Component& c) {
               Bare(id.clsid).c_str(), id.classDescription, id.className, id.interfaceName);
 }
 
+// The registration script in the registrar's format: the entries DllRegisterServer writes.
+void WriteRegistrationScript(const Component& c) {
+  const ComponentIdentity& id = *c.identity;
+  std::printf("HKCR\n{\n");
+  std::printf("\t%s = s '%s'\n\t{\n\t\tCLSID = s '%s'\n\t}\n", id.progId, id.classDescription, id.clsid);
+  std::printf("\t%s = s '%s'\n\t{\n\t\tCLSID = s '%s'\n\t\tCurVer = s '%s'\n\t}\n", id.versionIndependentProgId,
+              id.classDescription, id.clsid, id.progId);
+  std::printf("\tNoRemove CLSID\n\t{\n\t\tForceRemove %s = s '%s'\n\t\t{\n", id.clsid, id.classDescription);
+  std::printf("\t\t\tProgID = s '%s'\n\t\t\tVersionIndependentProgID = s '%s'\n", id.progId,
+              id.versionIndependentProgId);
+  std::printf("\t\t\tForceRemove 'Programmable'\n");
+  std::printf("\t\t\tInprocServer32 = s '%%MODULE%%'\n\t\t\t{\n\t\t\t\tval ThreadingModel = s '%s'\n\t\t\t}\n",
+              id.threadingModel);
+  std::printf("\t\t\t'TypeLib' = s '%s'\n\t\t}\n\t}\n}\n", id.libid);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: write_idl LIBRARY\n");
+  const bool rgs = argc == 3 && std::strcmp(argv[1], "--rgs") == 0;
+  if (argc != 2 && !rgs) {
+    std::fprintf(stderr, "usage: write_idl [--rgs] LIBRARY\n");
     return 2;
   }
+  const char* library = argv[argc - 1];
   for (const Component& c : kComponents) {
-    if (std::strcmp(c.identity->library, argv[1]) == 0) {
-      Write(c);
+    if (std::strcmp(c.identity->library, library) == 0) {
+      if (rgs) WriteRegistrationScript(c);
+      else Write(c);
       return 0;
     }
   }
-  std::fprintf(stderr, "write_idl: no component library %s\n", argv[1]);
+  std::fprintf(stderr, "write_idl: no component library %s\n", library);
   return 2;
 }
