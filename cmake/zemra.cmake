@@ -1,5 +1,5 @@
 # zemra_component(<Name> SOURCES <files...> [LIBS <targets...>])
-# Makes one component library <Name>.so (ORLOExport.so, ...) from its folder: the sources, the
+# Makes one component library <Name>.so (ORLOExport.so, ...; <Name>.dll on Windows, see windows.cmake) from its folder: the sources, the
 # frame and platform linked in statically, its version information in an ELF section of its own
 # (readable without loading the file), and exactly the four entry points exported.
 set(ZEMRA_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -8,6 +8,10 @@ function(zemra_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   string(TOUPPER ${name} ZEMRA_UPPER_NAME)
   set(ZEMRA_NAME ${name})
+  if(WIN32)
+    zemra_windows_component(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+    return()
+  endif()
   set(version_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_version_info.cpp)
   configure_file(${ZEMRA_CMAKE_DIR}/version_info.cpp.in ${version_source} @ONLY)
   add_library(${name} MODULE ${ARG_SOURCES} ${version_source})

@@ -35,15 +35,23 @@ class ClassFactory final : public IClassFactory {
   }
 };
 
+// The four entry points use the platform's calling convention; on Windows the module definition
+// file exports them under their plain names, on Linux the version script does.
+#ifdef _WIN32
+#define ZEMRA_EXPORT extern "C"
+#else
 #define ZEMRA_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 #define ZEMRA_COMPONENT_ENTRY_POINTS(Class)                                                            \
-  ZEMRA_EXPORT HRESULT DllCanUnloadNow() { return Module::Instance().LockCount() == 0 ? S_OK : S_FALSE; } \
-  ZEMRA_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {                     \
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() {                                              \
+    return Module::Instance().LockCount() == 0 ? S_OK : S_FALSE;                                       \
+  }                                                                                                    \
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {      \
     if (ppv == nullptr) return E_POINTER;                                                              \
     *ppv = nullptr;                                                                                    \
     if (clsid != GuidFromString(Class::Identity().clsid)) return CLASS_E_CLASSNOTAVAILABLE;            \
     return ClassFactory<Class>::Instance().QueryInterface(riid, ppv);                                  \
   }                                                                                                    \
-  ZEMRA_EXPORT HRESULT DllRegisterServer() { return RegisterServer(Class::Identity()); }               \
-  ZEMRA_EXPORT HRESULT DllUnregisterServer() { return UnregisterServer(Class::Identity()); }
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllRegisterServer() { return RegisterServer(Class::Identity()); } \
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllUnregisterServer() { return UnregisterServer(Class::Identity()); }

@@ -24,11 +24,11 @@ void SetText(VARIANT* r, BSTR v) {
 
 // ---- IExport
 const ParamDesc kExportDataParams[] = {
-    {u"SourceDSN", VT_BSTR, kIn},      {u"SourceUID", VT_BSTR, kIn},      {u"SourcePWD", VT_BSTR, kIn},
-    {u"DestinationDSN", VT_BSTR, kIn}, {u"DestinationUID", VT_BSTR, kIn}, {u"DestinationPWD", VT_BSTR, kIn},
-    {u"ProjectID", VT_I4, kIn},        {u"Result", VT_INT, kRet}};
+    {OLESTR("SourceDSN"), VT_BSTR, kIn},      {OLESTR("SourceUID"), VT_BSTR, kIn},      {OLESTR("SourcePWD"), VT_BSTR, kIn},
+    {OLESTR("DestinationDSN"), VT_BSTR, kIn}, {OLESTR("DestinationUID"), VT_BSTR, kIn}, {OLESTR("DestinationPWD"), VT_BSTR, kIn},
+    {OLESTR("ProjectID"), VT_I4, kIn},        {OLESTR("Result"), VT_INT, kRet}};
 const ParamDesc kIsOdbcValidParams[] = {
-    {u"DSN", VT_BSTR, kIn}, {u"UID", VT_BSTR, kIn}, {u"PWD", VT_BSTR, kIn}, {u"Result", VT_INT, kRet}};
+    {OLESTR("DSN"), VT_BSTR, kIn}, {OLESTR("UID"), VT_BSTR, kIn}, {OLESTR("PWD"), VT_BSTR, kIn}, {OLESTR("Result"), VT_INT, kRet}};
 
 HRESULT CallExportData(void* p, VARIANT* a, VARIANT* r) {
   INT result = 0;
@@ -45,20 +45,20 @@ HRESULT CallExportIsOdbcValid(void* p, VARIANT* a, VARIANT* r) {
 }
 
 const MemberDesc kExportMembers[] = {
-    {1, u"ExportData", INVOKE_FUNC, kExportDataParams, 8, u"method ExportData", CallExportData},
-    {2, u"IsODBCValid", INVOKE_FUNC, kIsOdbcValidParams, 4, u"method IsODBCValid", CallExportIsOdbcValid},
+    {1, OLESTR("ExportData"), INVOKE_FUNC, kExportDataParams, 8, OLESTR("method ExportData"), CallExportData},
+    {2, OLESTR("IsODBCValid"), INVOKE_FUNC, kIsOdbcValidParams, 4, OLESTR("method IsODBCValid"), CallExportIsOdbcValid},
 };
 
 // ---- IImport
 const ParamDesc kImportParams[] = {
-    {u"MSDSN", VT_BSTR, kIn}, {u"MSUID", VT_BSTR, kIn}, {u"MSPWD", VT_BSTR, kIn},    {u"WQDSN", VT_BSTR, kIn},
-    {u"WQUID", VT_BSTR, kIn}, {u"WQPWD", VT_BSTR, kIn}, {u"MSPROJID", VT_BSTR, kIn}, {u"RetVal", VT_INT, kRet}};
+    {OLESTR("MSDSN"), VT_BSTR, kIn}, {OLESTR("MSUID"), VT_BSTR, kIn}, {OLESTR("MSPWD"), VT_BSTR, kIn},    {OLESTR("WQDSN"), VT_BSTR, kIn},
+    {OLESTR("WQUID"), VT_BSTR, kIn}, {OLESTR("WQPWD"), VT_BSTR, kIn}, {OLESTR("MSPROJID"), VT_BSTR, kIn}, {OLESTR("RetVal"), VT_INT, kRet}};
 const ParamDesc kImportToOrloParams[] = {
-    {u"MSDSN", VT_BSTR, kIn}, {u"MSUID", VT_BSTR, kIn}, {u"MSPWD", VT_BSTR, kIn},  {u"WQDSN", VT_BSTR, kIn},
-    {u"WQUID", VT_BSTR, kIn}, {u"WQPWD", VT_BSTR, kIn}, {u"MSPROJID", VT_I4, kIn}, {u"RetVal", VT_INT, kRet}};
-const ParamDesc kGetLongParams[] = {{u"pVal", VT_I4, kRet}};
+    {OLESTR("MSDSN"), VT_BSTR, kIn}, {OLESTR("MSUID"), VT_BSTR, kIn}, {OLESTR("MSPWD"), VT_BSTR, kIn},  {OLESTR("WQDSN"), VT_BSTR, kIn},
+    {OLESTR("WQUID"), VT_BSTR, kIn}, {OLESTR("WQPWD"), VT_BSTR, kIn}, {OLESTR("MSPROJID"), VT_I4, kIn}, {OLESTR("RetVal"), VT_INT, kRet}};
+const ParamDesc kGetLongParams[] = {{OLESTR("pVal"), VT_I4, kRet}};
 const ParamDesc kPutLongParams[] = {{nullptr, VT_I4, kIn}};
-const ParamDesc kGetTextParams[] = {{u"pVal", VT_BSTR, kRet}};
+const ParamDesc kGetTextParams[] = {{OLESTR("pVal"), VT_BSTR, kRet}};
 const ParamDesc kPutTextParams[] = {{nullptr, VT_BSTR, kIn}};
 
 IImport* AsImport(void* p) { return static_cast<IImport*>(p); }
@@ -107,23 +107,23 @@ HRESULT CallImportIsOdbcValid(void* p, VARIANT* a, VARIANT* r) {
 }
 
 const MemberDesc kImportMembers[] = {
-    {1, u"Import", INVOKE_FUNC, kImportParams, 8, u"method Import", CallImport},
-    {2, u"ImportToORLO", INVOKE_FUNC, kImportToOrloParams, 8, u"method ImportToORLO", CallImportToOrlo},
-    {3, u"ZARareID", INVOKE_PROPERTYGET, kGetLongParams, 1, u"property ZARareID", CallGetZaRareId},
-    {3, u"ZARareID", INVOKE_PROPERTYPUT, kPutLongParams, 1, u"property ZARareID", CallPutZaRareId},
-    {4, u"DupResName", INVOKE_PROPERTYGET, kGetTextParams, 1, u"property DupResName", CallGetDupResName},
-    {4, u"DupResName", INVOKE_PROPERTYPUT, kPutTextParams, 1, u"property DupResName", CallPutDupResName},
-    {5, u"DupCalName", INVOKE_PROPERTYGET, kGetTextParams, 1, u"property DupCalName", CallGetDupCalName},
-    {5, u"DupCalName", INVOKE_PROPERTYPUT, kPutTextParams, 1, u"property DupCalName", CallPutDupCalName},
-    {6, u"NullCalName", INVOKE_PROPERTYGET, kGetTextParams, 1, u"property NullCalName", CallGetNullCalName},
-    {6, u"NullCalName", INVOKE_PROPERTYPUT, kPutTextParams, 1, u"property NullCalName", CallPutNullCalName},
-    {7, u"NullResName", INVOKE_PROPERTYGET, kGetTextParams, 1, u"property NullResName", CallGetNullResName},
-    {7, u"NullResName", INVOKE_PROPERTYPUT, kPutTextParams, 1, u"property NullResName", CallPutNullResName},
-    {8, u"IsODBCValid", INVOKE_FUNC, kIsOdbcValidParams, 4, u"method IsODBCValid", CallImportIsOdbcValid},
+    {1, OLESTR("Import"), INVOKE_FUNC, kImportParams, 8, OLESTR("method Import"), CallImport},
+    {2, OLESTR("ImportToORLO"), INVOKE_FUNC, kImportToOrloParams, 8, OLESTR("method ImportToORLO"), CallImportToOrlo},
+    {3, OLESTR("ZARareID"), INVOKE_PROPERTYGET, kGetLongParams, 1, OLESTR("property ZARareID"), CallGetZaRareId},
+    {3, OLESTR("ZARareID"), INVOKE_PROPERTYPUT, kPutLongParams, 1, OLESTR("property ZARareID"), CallPutZaRareId},
+    {4, OLESTR("DupResName"), INVOKE_PROPERTYGET, kGetTextParams, 1, OLESTR("property DupResName"), CallGetDupResName},
+    {4, OLESTR("DupResName"), INVOKE_PROPERTYPUT, kPutTextParams, 1, OLESTR("property DupResName"), CallPutDupResName},
+    {5, OLESTR("DupCalName"), INVOKE_PROPERTYGET, kGetTextParams, 1, OLESTR("property DupCalName"), CallGetDupCalName},
+    {5, OLESTR("DupCalName"), INVOKE_PROPERTYPUT, kPutTextParams, 1, OLESTR("property DupCalName"), CallPutDupCalName},
+    {6, OLESTR("NullCalName"), INVOKE_PROPERTYGET, kGetTextParams, 1, OLESTR("property NullCalName"), CallGetNullCalName},
+    {6, OLESTR("NullCalName"), INVOKE_PROPERTYPUT, kPutTextParams, 1, OLESTR("property NullCalName"), CallPutNullCalName},
+    {7, OLESTR("NullResName"), INVOKE_PROPERTYGET, kGetTextParams, 1, OLESTR("property NullResName"), CallGetNullResName},
+    {7, OLESTR("NullResName"), INVOKE_PROPERTYPUT, kPutTextParams, 1, OLESTR("property NullResName"), CallPutNullResName},
+    {8, OLESTR("IsODBCValid"), INVOKE_FUNC, kIsOdbcValidParams, 4, OLESTR("method IsODBCValid"), CallImportIsOdbcValid},
 };
 
 // ---- page hooks, shared by the two page components
-const ParamDesc kOnStartPageParams[] = {{u"piUnk", VT_UNKNOWN, kIn}};
+const ParamDesc kOnStartPageParams[] = {{OLESTR("piUnk"), VT_UNKNOWN, kIn}};
 
 template <class I>
 HRESULT CallOnStartPage(void* p, VARIANT* a, VARIANT*) {
@@ -138,31 +138,31 @@ HRESULT CallOnEndPage(void* p, VARIANT*, VARIANT*) {
 IFileUpload* AsUpload(void* p) { return static_cast<IFileUpload*>(p); }
 
 #define ZEMRA_NAME_TO_TEXT(Method, ResultName)                                             \
-  const ParamDesc k##Method##Params[] = {{u"Name", VT_BSTR, kIn}, {ResultName, VT_BSTR, kRet}}; \
+  const ParamDesc k##Method##Params[] = {{OLESTR("Name"), VT_BSTR, kIn}, {ResultName, VT_BSTR, kRet}}; \
   HRESULT Call##Method(void* p, VARIANT* a, VARIANT* r) {                                   \
     BSTR v = nullptr;                                                                       \
     HRESULT hr = AsUpload(p)->Method(a[0].bstrVal, &v);                                     \
     SetText(r, v);                                                                          \
     return hr;                                                                              \
   }
-ZEMRA_NAME_TO_TEXT(GetFileName, u"FileName")
-ZEMRA_NAME_TO_TEXT(GetContentType, u"ContentType")
-ZEMRA_NAME_TO_TEXT(GetContentSubType, u"ContentSubtype")
-ZEMRA_NAME_TO_TEXT(GetEncType, u"EncType")
-ZEMRA_NAME_TO_TEXT(GetCharSet, u"CharSet")
-ZEMRA_NAME_TO_TEXT(GetValue, u"Value")
-ZEMRA_NAME_TO_TEXT(GetFilePath, u"FilePath")
-ZEMRA_NAME_TO_TEXT(GetFileType, u"FileType")
+ZEMRA_NAME_TO_TEXT(GetFileName, OLESTR("FileName"))
+ZEMRA_NAME_TO_TEXT(GetContentType, OLESTR("ContentType"))
+ZEMRA_NAME_TO_TEXT(GetContentSubType, OLESTR("ContentSubtype"))
+ZEMRA_NAME_TO_TEXT(GetEncType, OLESTR("EncType"))
+ZEMRA_NAME_TO_TEXT(GetCharSet, OLESTR("CharSet"))
+ZEMRA_NAME_TO_TEXT(GetValue, OLESTR("Value"))
+ZEMRA_NAME_TO_TEXT(GetFilePath, OLESTR("FilePath"))
+ZEMRA_NAME_TO_TEXT(GetFileType, OLESTR("FileType"))
 #undef ZEMRA_NAME_TO_TEXT
 
-const ParamDesc kGetItemCountParams[] = {{u"ItemCount", VT_INT, kRet}};
+const ParamDesc kGetItemCountParams[] = {{OLESTR("ItemCount"), VT_INT, kRet}};
 HRESULT CallGetItemCount(void* p, VARIANT*, VARIANT* r) {
   INT v = 0;
   HRESULT hr = AsUpload(p)->GetItemCount(&v);
   SetInt(r, v);
   return hr;
 }
-const ParamDesc kGetFileSizeParams[] = {{u"Name", VT_BSTR, kIn}, {u"FileSize", VT_I4, kRet}};
+const ParamDesc kGetFileSizeParams[] = {{OLESTR("Name"), VT_BSTR, kIn}, {OLESTR("FileSize"), VT_I4, kRet}};
 HRESULT CallGetFileSize(void* p, VARIANT* a, VARIANT* r) {
   LONG v = 0;
   HRESULT hr = AsUpload(p)->GetFileSize(a[0].bstrVal, &v);
@@ -172,47 +172,47 @@ HRESULT CallGetFileSize(void* p, VARIANT* a, VARIANT* r) {
 
 #define ZEMRA_SAVE_METHOD(Method, ResultName, ResultVt, ResultType, Setter)                          \
   const ParamDesc k##Method##Params[] = {                                                           \
-      {u"Name", VT_BSTR, kIn}, {u"FilePath", VT_BSTR, kNone}, {ResultName, ResultVt, kRet}};        \
+      {OLESTR("Name"), VT_BSTR, kIn}, {OLESTR("FilePath"), VT_BSTR, kNone}, {ResultName, ResultVt, kRet}};        \
   HRESULT Call##Method(void* p, VARIANT* a, VARIANT* r) {                                           \
     ResultType v = 0;                                                                               \
     HRESULT hr = AsUpload(p)->Method(a[0].bstrVal, a[1].bstrVal, &v);                               \
     Setter(r, v);                                                                                   \
     return hr;                                                                                      \
   }
-ZEMRA_SAVE_METHOD(SaveFileAs, u"SaveFileAs", VT_I4, LONG, SetLong)
-ZEMRA_SAVE_METHOD(SaveFileIn, u"SaveFileIn", VT_I4, LONG, SetLong)
-ZEMRA_SAVE_METHOD(CheckAndSaveFileAs, u"CheckSaveFileAs", VT_INT, INT, SetInt)
-ZEMRA_SAVE_METHOD(CheckAndSaveFileIn, u"SaveFileIn", VT_INT, INT, SetInt)
+ZEMRA_SAVE_METHOD(SaveFileAs, OLESTR("SaveFileAs"), VT_I4, LONG, SetLong)
+ZEMRA_SAVE_METHOD(SaveFileIn, OLESTR("SaveFileIn"), VT_I4, LONG, SetLong)
+ZEMRA_SAVE_METHOD(CheckAndSaveFileAs, OLESTR("CheckSaveFileAs"), VT_INT, INT, SetInt)
+ZEMRA_SAVE_METHOD(CheckAndSaveFileIn, OLESTR("SaveFileIn"), VT_INT, INT, SetInt)
 #undef ZEMRA_SAVE_METHOD
 
 const MemberDesc kFileUploadMembers[] = {
-    {kDispidOnStartPage, u"OnStartPage", INVOKE_FUNC, kOnStartPageParams, 1, nullptr, CallOnStartPage<IFileUpload>},
-    {kDispidOnEndPage, u"OnEndPage", INVOKE_FUNC, nullptr, 0, nullptr, CallOnEndPage<IFileUpload>},
-    {1, u"GetFileName", INVOKE_FUNC, kGetFileNameParams, 2, u"method GetFileName", CallGetFileName},
-    {2, u"GetContentType", INVOKE_FUNC, kGetContentTypeParams, 2, u"method GetContentType", CallGetContentType},
-    {3, u"GetContentSubType", INVOKE_FUNC, kGetContentSubTypeParams, 2, u"method GetContentSubType",
+    {kDispidOnStartPage, OLESTR("OnStartPage"), INVOKE_FUNC, kOnStartPageParams, 1, nullptr, CallOnStartPage<IFileUpload>},
+    {kDispidOnEndPage, OLESTR("OnEndPage"), INVOKE_FUNC, nullptr, 0, nullptr, CallOnEndPage<IFileUpload>},
+    {1, OLESTR("GetFileName"), INVOKE_FUNC, kGetFileNameParams, 2, OLESTR("method GetFileName"), CallGetFileName},
+    {2, OLESTR("GetContentType"), INVOKE_FUNC, kGetContentTypeParams, 2, OLESTR("method GetContentType"), CallGetContentType},
+    {3, OLESTR("GetContentSubType"), INVOKE_FUNC, kGetContentSubTypeParams, 2, OLESTR("method GetContentSubType"),
      CallGetContentSubType},
-    {4, u"GetEncType", INVOKE_FUNC, kGetEncTypeParams, 2, u"method GetEncType", CallGetEncType},
-    {5, u"GetCharSet", INVOKE_FUNC, kGetCharSetParams, 2, u"method GetCharSet", CallGetCharSet},
-    {6, u"GetValue", INVOKE_FUNC, kGetValueParams, 2, u"method GetValue", CallGetValue},
-    {7, u"GetItemCount", INVOKE_FUNC, kGetItemCountParams, 1, u"method GetItemCount", CallGetItemCount},
-    {8, u"SaveFileAs", INVOKE_FUNC, kSaveFileAsParams, 3, u"method SaveFileAs", CallSaveFileAs},
-    {9, u"SaveFileIn", INVOKE_FUNC, kSaveFileInParams, 3, u"method SaveFileIn", CallSaveFileIn},
-    {10, u"GetFileSize", INVOKE_FUNC, kGetFileSizeParams, 2, u"method GetFileSize", CallGetFileSize},
-    {11, u"GetFilePath", INVOKE_FUNC, kGetFilePathParams, 2, u"method GetFilePath", CallGetFilePath},
-    {12, u"GetFileType", INVOKE_FUNC, kGetFileTypeParams, 2, u"method GetFileType", CallGetFileType},
-    {13, u"CheckAndSaveFileAs", INVOKE_FUNC, kCheckAndSaveFileAsParams, 3, u"method CheckAndSaveFileAs",
+    {4, OLESTR("GetEncType"), INVOKE_FUNC, kGetEncTypeParams, 2, OLESTR("method GetEncType"), CallGetEncType},
+    {5, OLESTR("GetCharSet"), INVOKE_FUNC, kGetCharSetParams, 2, OLESTR("method GetCharSet"), CallGetCharSet},
+    {6, OLESTR("GetValue"), INVOKE_FUNC, kGetValueParams, 2, OLESTR("method GetValue"), CallGetValue},
+    {7, OLESTR("GetItemCount"), INVOKE_FUNC, kGetItemCountParams, 1, OLESTR("method GetItemCount"), CallGetItemCount},
+    {8, OLESTR("SaveFileAs"), INVOKE_FUNC, kSaveFileAsParams, 3, OLESTR("method SaveFileAs"), CallSaveFileAs},
+    {9, OLESTR("SaveFileIn"), INVOKE_FUNC, kSaveFileInParams, 3, OLESTR("method SaveFileIn"), CallSaveFileIn},
+    {10, OLESTR("GetFileSize"), INVOKE_FUNC, kGetFileSizeParams, 2, OLESTR("method GetFileSize"), CallGetFileSize},
+    {11, OLESTR("GetFilePath"), INVOKE_FUNC, kGetFilePathParams, 2, OLESTR("method GetFilePath"), CallGetFilePath},
+    {12, OLESTR("GetFileType"), INVOKE_FUNC, kGetFileTypeParams, 2, OLESTR("method GetFileType"), CallGetFileType},
+    {13, OLESTR("CheckAndSaveFileAs"), INVOKE_FUNC, kCheckAndSaveFileAsParams, 3, OLESTR("method CheckAndSaveFileAs"),
      CallCheckAndSaveFileAs},
-    {14, u"CheckAndSaveFileIn", INVOKE_FUNC, kCheckAndSaveFileInParams, 3, u"method CheckAndSaveFileIn",
+    {14, OLESTR("CheckAndSaveFileIn"), INVOKE_FUNC, kCheckAndSaveFileInParams, 3, OLESTR("method CheckAndSaveFileIn"),
      CallCheckAndSaveFileIn},
 };
 
 // ---- IMailComponent
 const ParamDesc kSendMailParams[] = {
-    {u"GateWay", VT_BSTR, kIn},         {u"RecipientAddress", VT_BSTR, kNone}, {u"RecipientName", VT_BSTR, kNone},
-    {u"FromAddress", VT_BSTR, kNone},   {u"FromName", VT_BSTR, kNone},         {u"Subject", VT_BSTR, kNone},
-    {u"MailText", VT_BSTR, kNone},      {u"Signature", VT_BSTR, kNone},        {u"CopyWrite", VT_BSTR, kNone},
-    {u"Attachment", VT_BSTR, kNone},    {u"MailStatus", VT_I4, kRet}};
+    {OLESTR("GateWay"), VT_BSTR, kIn},         {OLESTR("RecipientAddress"), VT_BSTR, kNone}, {OLESTR("RecipientName"), VT_BSTR, kNone},
+    {OLESTR("FromAddress"), VT_BSTR, kNone},   {OLESTR("FromName"), VT_BSTR, kNone},         {OLESTR("Subject"), VT_BSTR, kNone},
+    {OLESTR("MailText"), VT_BSTR, kNone},      {OLESTR("Signature"), VT_BSTR, kNone},        {OLESTR("CopyWrite"), VT_BSTR, kNone},
+    {OLESTR("Attachment"), VT_BSTR, kNone},    {OLESTR("MailStatus"), VT_I4, kRet}};
 HRESULT CallSendMail(void* p, VARIANT* a, VARIANT* r) {
   LONG status = 0;
   HRESULT hr = static_cast<IMailComponent*>(p)->SendMail(a[0].bstrVal, a[1].bstrVal, a[2].bstrVal, a[3].bstrVal,
@@ -223,9 +223,9 @@ HRESULT CallSendMail(void* p, VARIANT* a, VARIANT* r) {
 }
 
 const MemberDesc kMailMembers[] = {
-    {kDispidOnStartPage, u"OnStartPage", INVOKE_FUNC, kOnStartPageParams, 1, nullptr, CallOnStartPage<IMailComponent>},
-    {kDispidOnEndPage, u"OnEndPage", INVOKE_FUNC, nullptr, 0, nullptr, CallOnEndPage<IMailComponent>},
-    {1, u"SendMail", INVOKE_FUNC, kSendMailParams, 11, u"method SendMail", CallSendMail},
+    {kDispidOnStartPage, OLESTR("OnStartPage"), INVOKE_FUNC, kOnStartPageParams, 1, nullptr, CallOnStartPage<IMailComponent>},
+    {kDispidOnEndPage, OLESTR("OnEndPage"), INVOKE_FUNC, nullptr, 0, nullptr, CallOnEndPage<IMailComponent>},
+    {1, OLESTR("SendMail"), INVOKE_FUNC, kSendMailParams, 11, OLESTR("method SendMail"), CallSendMail},
 };
 
 template <size_t N>
@@ -240,11 +240,11 @@ const IID IID_IImport = GuidFromString(kImportIdentity.iid);
 const IID IID_IFileUpload = GuidFromString(kFileUploadIdentity.iid);
 const IID IID_IMailComponent = GuidFromString(kMailComponentIdentity.iid);
 
-const InterfaceDesc kIExportDesc = {u"IExport", &IID_IExport, u"IExport Interface", kExportMembers,
+const InterfaceDesc kIExportDesc = {OLESTR("IExport"), &IID_IExport, OLESTR("IExport Interface"), kExportMembers,
                                     Count(kExportMembers)};
-const InterfaceDesc kIImportDesc = {u"IImport", &IID_IImport, u"IImport Interface", kImportMembers,
+const InterfaceDesc kIImportDesc = {OLESTR("IImport"), &IID_IImport, OLESTR("IImport Interface"), kImportMembers,
                                     Count(kImportMembers)};
-const InterfaceDesc kIFileUploadDesc = {u"IFileUpload", &IID_IFileUpload, u"IFileUpload Interface",
+const InterfaceDesc kIFileUploadDesc = {OLESTR("IFileUpload"), &IID_IFileUpload, OLESTR("IFileUpload Interface"),
                                         kFileUploadMembers, Count(kFileUploadMembers)};
-const InterfaceDesc kIMailComponentDesc = {u"IMailComponent", &IID_IMailComponent, u"IMailComponent Interface",
+const InterfaceDesc kIMailComponentDesc = {OLESTR("IMailComponent"), &IID_IMailComponent, OLESTR("IMailComponent Interface"),
                                            kMailMembers, Count(kMailMembers)};

@@ -1,12 +1,6 @@
 // Module counts and the type-information cache.
 #include "frame/module.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
-
-#include <string>
-
 Module& Module::Instance() {
   static Module module;
   return module;
@@ -34,22 +28,14 @@ long Module::LockCount() {
   return m_locks;
 }
 
-HRESULT Module::GetTypeInfo(const InterfaceDesc& desc, ITypeInfo** out) {
+HRESULT Module::GetTypeInfo(const ComponentIdentity& id, const InterfaceDesc& desc, ITypeInfo** out) {
   if (out == nullptr) return E_POINTER;
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_typeInfo == nullptr) {
-    HRESULT hr = CreateDispatchTypeInfo(desc, &m_typeInfo);
+    HRESULT hr = LoadInterfaceTypeInfo(id, desc, &m_typeInfo);
     if (FAILED(hr)) return hr;
   }
   m_typeInfo->AddRef();
   *out = m_typeInfo;
   return S_OK;
-}
-
-std::string ThisLibraryPath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ThisLibraryPath), &info) == 0 || info.dli_fname == nullptr) return "";
-  char resolved[PATH_MAX];
-  if (realpath(info.dli_fname, resolved) == nullptr) return info.dli_fname;
-  return resolved;
 }

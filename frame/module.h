@@ -4,7 +4,9 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
+#include "frame/identity.h"
 #include "platform/com/dispatch.h"
 
 class Module {
@@ -16,14 +18,19 @@ class Module {
   void Unlock();
   long LockCount();
 
-  // Returns the interface's type information, made on first use and kept while objects live.
-  HRESULT GetTypeInfo(const InterfaceDesc& desc, ITypeInfo** out);
+  // Returns the interface's type information, made on first use and kept while objects live: built
+  // from the member table on Linux, read from the registered type library (by library identifier,
+  // version 1.0) on Windows.
+  HRESULT GetTypeInfo(const ComponentIdentity& id, const InterfaceDesc& desc, ITypeInfo** out);
 
  private:
   std::mutex m_mutex;
   long m_locks = 0;
   ITypeInfo* m_typeInfo = nullptr;
 };
+
+// Makes the type information of a component's interface (module_linux.cpp, module_windows.cpp).
+HRESULT LoadInterfaceTypeInfo(const ComponentIdentity& id, const InterfaceDesc& desc, ITypeInfo** out);
 
 // The absolute path of the library file this code was linked into.
 std::string ThisLibraryPath();

@@ -1,6 +1,7 @@
 // The object frame every component class gets: IUnknown (delegating when aggregated), IDispatch
-// answered from the interface's member table, error-information support for its own interface,
-// an empty connection-point container, and the free-threaded marshaler for the classes so marked.
+// answered from the member table (Linux) or the registered type library (Windows), error-information
+// support for its own interface, an empty connection-point container, and the free-threaded marshaler
+// for the classes so marked.
 //
 // A component class T derives from its interface and supplies:
 //   using Interface = IExport;                  // its dual interface
@@ -14,6 +15,7 @@
 
 #include "frame/identity.h"
 #include "frame/module.h"
+#include "frame/object_dispatch.h"
 #include "platform/com/free_threaded_marshaler.h"
 #include "platform/com/unknown.h"
 
@@ -65,16 +67,16 @@ class ComObject final : public T, public ISupportErrorInfo, public IConnectionPo
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    return Module::Instance().GetTypeInfo(T::Desc(), out);
+    return Module::Instance().GetTypeInfo(T::Identity(), T::Desc(), out);
   }
   STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchGetIDsOfNames(T::Desc(), names, count, ids);
+    return ObjectGetIDsOfNames(T::Identity(), T::Desc(), names, count, ids);
   }
   STDMETHODIMP Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                       EXCEPINFO* excepInfo, UINT* argErr) override {
-    return DispatchInvoke(T::Desc(), static_cast<Interface*>(this), dispid, riid, flags, params, result,
-                          excepInfo, argErr);
+    return ObjectInvoke(T::Identity(), T::Desc(), static_cast<Interface*>(this), dispid, riid, flags, params,
+                        result, excepInfo, argErr);
   }
 
   // ISupportErrorInfo

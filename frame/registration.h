@@ -5,7 +5,10 @@
 #include <string>
 
 #include "frame/identity.h"
+#include "platform/com/types.h"
+#ifndef _WIN32
 #include "platform/com/registry.h"
+#endif
 
 // Writes every entry of the component for the library file at `libraryPath`.
 HRESULT RegisterComponent(const ComponentIdentity& id, const std::string& libraryPath);
@@ -18,5 +21,8 @@ HRESULT RegisterServer(const ComponentIdentity& id);
 // DllUnregisterServer: always S_OK, whatever the removal gives.
 HRESULT UnregisterServer(const ComponentIdentity& id);
 
-// Where the registration log goes: ZEMRA_REGLOG, else reg.txt beside the registry file.
+// Where the registration log goes: ZEMRA_REGLOG, else reg.txt beside the registry file (Linux) or
+// c:\reg.txt (Windows).
 std::string RegistrationLogPath();
+// Makes the folders on the way to the log where the platform may lack them.
+void PrepareRegistrationLogFolder(const std::string& logPath);

@@ -1,12 +1,13 @@
 // The two text conversions every component method uses: interface (wide) text in, narrow text
-// inside, new wide strings out. The narrow code page here is UTF-8.
+// inside, new wide strings out. The narrow code page is UTF-8 on Linux (text.cpp) and the process's
+// ANSI code page on Windows (text_windows.cpp), converted there with the platform's converters.
 #pragma once
 
 #include <string>
 
 #include "platform/com/types.h"
 
-// Returns the narrow (UTF-8) copy of an interface text, cut at its first NUL; a null string gives the
+// Returns the narrow copy of an interface text, cut at its first NUL; a null string gives the
 // empty text; an unpaired surrogate becomes U+FFFD.
 std::string ToNarrow(BSTR text);
 

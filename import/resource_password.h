@@ -15,5 +15,5 @@ constexpr size_t kRandomPasswordLength = 20;
 // kRandomPasswordLength letters and digits. Throws std::runtime_error if the random source fails.
 std::string InitialResourcePassword();
 
-// A random password of length letters and digits from getrandom (or /dev/urandom).
+// A random password of length letters and digits from the system's random source.
 std::string RandomPassword(size_t length);

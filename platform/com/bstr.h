@@ -2,6 +2,11 @@
 // The length prefix counts bytes, as on Windows, so SysStringLen is O(1) and embedded NULs survive.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/com/windows/sdk.h"
+#include <string>
+#else
+
 #include <string>
 
 #include "platform/com/types.h"
@@ -22,12 +27,14 @@ UINT SysStringByteLen(BSTR text);
 // Number of BSTRs allocated and not yet freed in this library; tests use it to show nothing leaks.
 long SysOutstandingStrings();
 
+#endif  // _WIN32
+
 // Owns one BSTR and frees it when it goes.
 class CComBSTR {
  public:
   CComBSTR() = default;
   explicit CComBSTR(const OLECHAR* text) : m_str(SysAllocString(text)) {}
-  explicit CComBSTR(const std::u16string& text)
+  explicit CComBSTR(const std::basic_string<OLECHAR>& text)
       : m_str(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
   CComBSTR(const CComBSTR&) = delete;
   CComBSTR& operator=(const CComBSTR&) = delete;

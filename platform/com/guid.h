@@ -8,6 +8,7 @@
 
 #include "platform/com/types.h"
 
+#ifndef _WIN32
 struct GUID {
   uint32_t Data1;
   uint16_t Data2;
@@ -23,6 +24,7 @@ typedef const CLSID& REFCLSID;
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
 inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
+#endif  // _WIN32
 
 // Returns the GUID written as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional, any case),
 // or nothing when the text is not one.
@@ -34,6 +36,8 @@ std::string FormatGuid(REFGUID guid);
 // Builds a GUID from its text at compile-time call sites; aborts on a malformed literal.
 GUID GuidFromString(const char* text);
 
+#ifndef _WIN32
+// On Windows these come from the platform's uuid library.
 extern const IID IID_NULL;
 extern const IID IID_IUnknown;
 extern const IID IID_IDispatch;
@@ -46,3 +50,4 @@ extern const IID IID_IMarshal;
 extern const IID IID_ITypeInfo;
 extern const CLSID CLSID_InProcFreeMarshaler;
 extern const CLSID CLSID_PSDispatch;
+#endif  // _WIN32

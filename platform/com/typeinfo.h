@@ -2,6 +2,10 @@
 // a component's member table (dispatch.h) instead of reading a compiled type library.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/com/windows/sdk.h"
+#else
+
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
@@ -113,3 +117,5 @@ struct ITypeInfo : public IUnknown {
   STDMETHOD_(void, ReleaseFuncDesc)(FUNCDESC* pFuncDesc) = 0;
   STDMETHOD_(void, ReleaseVarDesc)(VARDESC* pVarDesc) = 0;
 };
+
+#endif  // _WIN32

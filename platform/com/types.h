@@ -3,6 +3,10 @@
 // system's own definitions instead of this file.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/com/windows/sdk.h"
+#else
+
 #include <cstddef>
 #include <cstdint>
 
@@ -42,6 +46,7 @@ typedef OLECHAR* BSTR;
 #define OLESTR(s) u##s
 
 #define STDMETHODCALLTYPE
+#define STDAPICALLTYPE
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
 #define STDMETHOD_(type, method) virtual type STDMETHODCALLTYPE method
 #define STDMETHODIMP HRESULT STDMETHODCALLTYPE
@@ -92,3 +97,5 @@ constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = static_cast<HRESULT>(0x8002000F);
 constexpr HRESULT DISP_E_BADCALLEE = static_cast<HRESULT>(0x80020010);
 constexpr HRESULT DISP_E_NOTACOLLECTION = static_cast<HRESULT>(0x80020011);
 constexpr HRESULT DISP_E_DIVBYZERO = static_cast<HRESULT>(0x80020012);
+
+#endif  // _WIN32

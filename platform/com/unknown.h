@@ -2,6 +2,11 @@
 // virtual methods and no virtual destructor has exactly that layout under the Itanium C++ ABI.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/com/guid.h"
+#include "platform/com/windows/sdk.h"
+#else
+
 #include "platform/com/guid.h"
 #include "platform/com/types.h"
 
@@ -89,3 +94,5 @@ typedef HRESULT (*DllCanUnloadNowFn)();
 typedef HRESULT (*DllRegisterServerFn)();
 typedef HRESULT (*DllUnregisterServerFn)();
 }
+
+#endif  // _WIN32

@@ -25,8 +25,8 @@ void AppendUtf8(std::string* out, uint32_t cp) {
 
 }  // namespace
 
-std::u16string WidenUtf8(const char* text, size_t length) {
-  std::u16string out;
+std::basic_string<OLECHAR> WidenUtf8(const char* text, size_t length) {
+  std::basic_string<OLECHAR> out;
   out.reserve(length);
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
@@ -52,10 +52,10 @@ std::u16string WidenUtf8(const char* text, size_t length) {
       }
     }
     if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      out.push_back(static_cast<OLECHAR>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<OLECHAR>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out.push_back(static_cast<OLECHAR>(cp));
     }
     i += len;
   }

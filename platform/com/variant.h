@@ -3,6 +3,11 @@
 // does not fit, DISP_E_TYPEMISMATCH when it cannot be read as the target type.
 #pragma once
 
+#ifdef _WIN32
+#include "platform/com/windows/sdk.h"
+#include "platform/com/bstr.h"
+#else
+
 #include "platform/com/bstr.h"
 #include "platform/com/types.h"
 #include "platform/com/unknown.h"
@@ -137,16 +142,18 @@ HRESULT SafeArrayGetLBound(SAFEARRAY* psa, UINT nDim, LONG* plLbound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* psa, UINT nDim, LONG* plUbound);
 UINT SafeArrayGetDim(SAFEARRAY* psa);
 
+#endif  // _WIN32
+
 // Owns one VARIANT and clears it when it goes.
 class CComVariant : public VARIANT {
  public:
   CComVariant() { VariantInit(this); }
   CComVariant(const CComVariant& other) {
     VariantInit(this);
-    VariantCopy(this, &other);
+    VariantCopy(this, const_cast<VARIANT*>(static_cast<const VARIANT*>(&other)));
   }
   CComVariant& operator=(const CComVariant& other) {
-    if (this != &other) VariantCopy(this, &other);
+    if (this != &other) VariantCopy(this, const_cast<VARIANT*>(static_cast<const VARIANT*>(&other)));
     return *this;
   }
   explicit CComVariant(LONG value) {

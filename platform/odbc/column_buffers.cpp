@@ -25,7 +25,8 @@ size_t BufferFor(SQLULEN declared) {
 }  // namespace
 
 bool ColumnBuffers::Bind(void* hstmt, void* hdbc, short columns) {
-  static_assert(sizeof(SQLLEN) == sizeof(long long), "indicator storage");
+  // A 32-bit SQLLEN (x86 Windows) lives in the low half of its slot, which reads back by the cast.
+  static_assert(sizeof(SQLLEN) <= sizeof(long long), "indicator storage");
   m_columns = 0;
   if (columns <= 0) return false;
   SQLUINTEGER extensions = 0;

@@ -91,7 +91,8 @@ bool BindParams(void* hstmt, Dialect dialect, const std::vector<SqlParam>& param
     const SqlParam& p = params[i];
     BoundParam& b = (*storage)[i];
     SQLLEN* indicator = reinterpret_cast<SQLLEN*>(&b.indicator);
-    static_assert(sizeof(SQLLEN) == sizeof(long long), "indicator storage");
+    // A 32-bit SQLLEN (x86 Windows) lives in the low half of its slot (little-endian).
+    static_assert(sizeof(SQLLEN) <= sizeof(long long), "indicator storage");
     SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
     SQLRETURN rc;
     if (p.kind == SqlParam::Kind::kInt32) {

@@ -1,0 +1,16 @@
+# Cross build for Windows x86 with Debian's mingw-w64: the posix-threads compilers, libgcc, libstdc++
+# and winpthread linked statically so each DLL needs nothing beside the system's own libraries.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(ZEMRA_MINGW_TRIPLET i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZEMRA_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZEMRA_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZEMRA_MINGW_TRIPLET}-windres)
+set(ZEMRA_WIDL ${ZEMRA_MINGW_TRIPLET}-widl)
+set(CMAKE_FIND_ROOT_PATH /usr/${ZEMRA_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
