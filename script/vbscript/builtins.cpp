@@ -22,11 +22,6 @@ bool Given(const Args& a, size_t i) {
 }
 std::u16string Str(Interpreter& in, Args& a, size_t i) { return ToString(Arg(in, a, i)); }
 int32_t Lng(Interpreter& in, Args& a, size_t i) { return ToLong(Arg(in, a, i)); }
-bool AnyNull(Interpreter& in, Args& a, size_t count) {
-  for (size_t i = 0; i < count && i < a.size(); ++i)
-    if (Arg(in, a, i).IsNull()) return true;
-  return false;
-}
 
 char16_t FoldChar(char16_t c) {
   if (c >= 'A' && c <= 'Z') return static_cast<char16_t>(c + 32);
@@ -469,7 +464,6 @@ Value FnTimer(Interpreter&, Args&) {
   double ms = static_cast<double>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000) / 1000.0;
   return Value::Single(static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + ms));
 }
-DateParts PartsOf(Interpreter& in, Args& a, size_t i) { return SplitDate(ToDate(Arg(in, a, i))); }
 Value DatePartValue(Interpreter& in, Args& a, int which) {
   Value v = Arg(in, a, 0);
   if (v.IsNull()) return Value::Null();

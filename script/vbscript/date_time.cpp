@@ -143,7 +143,7 @@ std::u16string WeekdayName(int weekday, bool abbreviate) {
 namespace {
 
 struct Token {
-  enum Kind { Number, Word, Sep } kind;
+  enum Kind { Number, Word, Sep } kind = Number;
   long number = 0;
   int digits = 0;
   std::string word;
@@ -181,7 +181,8 @@ bool ParseDate(const std::u16string& text, double* out) {
       continue;
     }
     if (c >= '0' && c <= '9') {
-      Token t{Token::Number};
+      Token t;
+      t.kind = Token::Number;
       while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         if (t.digits < 9) t.number = t.number * 10 + (text[i] - '0');
         ++t.digits;
@@ -189,15 +190,16 @@ bool ParseDate(const std::u16string& text, double* out) {
       }
       tokens.push_back(t);
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      Token t{Token::Word};
+      Token t;
+      t.kind = Token::Word;
       while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'))) {
         t.word += static_cast<char>(std::tolower(static_cast<int>(text[i])));
         ++i;
       }
-      if (t.word == "." ) continue;
       tokens.push_back(t);
     } else if (c == '/' || c == '-' || c == ':' || c == '.') {
-      Token t{Token::Sep};
+      Token t;
+      t.kind = Token::Sep;
       t.sep = static_cast<char>(c);
       tokens.push_back(t);
       ++i;
