@@ -120,7 +120,7 @@ std::u16string FormatDateNamed(double date, int format) {
   switch (format) {
     case 1: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%s, %s %02d, %d", kDays[p.weekday - 1], kMonths[p.month - 1], p.day, p.year);
+      std::snprintf(buf, sizeof buf, "%s, %s %d, %d", kDays[p.weekday - 1], kMonths[p.month - 1], p.day, p.year);
       return Widen(buf);
     }
     case 2: return Widen(ShortDateText(p));

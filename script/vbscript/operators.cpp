@@ -1,6 +1,7 @@
 // VBScript's operators on plain values.
 #include "script/vbscript/operators.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "script/vbscript/convert.h"
@@ -143,36 +144,40 @@ Value Logical(BinaryOp op, const Value& a, const Value& b) {
 
 int CompareNumbers(double x, double y) { return x < y ? -1 : x > y ? 1 : 0; }
 
+// Text order of the comparison operators: the user locale's (US English) order, which sorts by
+// letter first and puts a lower-case letter before its capital; equal only when equal exactly.
 int CompareText(const std::u16string& x, const std::u16string& y, bool textCompare) {
-  if (textCompare) {
-    std::u16string fx = x, fy = y;
-    for (auto& c : fx) if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 32);
-    for (auto& c : fy) if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 32);
-    int r = fx.compare(fy);
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
+  auto fold = [](char16_t c) -> char16_t {
+    if (c >= 'A' && c <= 'Z') return static_cast<char16_t>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+    return c;
+  };
+  const size_t n = std::min(x.size(), y.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t a = fold(x[i]), b = fold(y[i]);
+    if (a != b) return a < b ? -1 : 1;
   }
-  int r = x.compare(y);
-  return r < 0 ? -1 : r > 0 ? 1 : 0;
+  if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+  if (textCompare) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (x[i] == y[i]) continue;
+    // Same letter, different case: the lower-case one first.
+    return x[i] > y[i] ? -1 : 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
-int Compare(const Value& a, const Value& b, CompareHints hints, bool textCompare) {
+int Compare(const Value& a, const Value& b, CompareHints, bool textCompare) {
   if (a.IsNull() || b.IsNull()) return 2;
   if (a.IsObject() || b.IsObject() || a.IsArray() || b.IsArray()) Throw(kErrTypeMismatch);
   const bool sa = a.IsString(), sb = b.IsString();
   if (sa && sb) return CompareText(a.str(), b.str(), textCompare);
   if (sa && b.IsEmpty()) return CompareText(a.str(), u"", textCompare);
   if (sb && a.IsEmpty()) return CompareText(u"", b.str(), textCompare);
-  if (sa || sb) {
-    // A literal takes the other side's type; between two variables a number is below any text.
-    double d;
-    if (sa && hints.leftLiteral && ParseNumber(a.str(), &d)) return CompareNumbers(d, ToDouble(b));
-    if (sb && hints.rightLiteral && ParseNumber(b.str(), &d)) return CompareNumbers(ToDouble(a), d);
-    if (sa && hints.rightLiteral) return CompareText(a.str(), ToString(b), textCompare);
-    if (sb && hints.leftLiteral) return CompareText(ToString(a), b.str(), textCompare);
-    return sa ? 1 : -1;
-  }
+  // A number is below any text: "5" = 5 is False, as the language defines it.
+  if (sa || sb) return sa ? 1 : -1;
   return CompareNumbers(ToDouble(a), ToDouble(b));
 }
 
