@@ -657,8 +657,13 @@ Value FnDatePart(Interpreter& in, Args& a) {
 std::u16string FormatFixed(double d, int digits, bool leadingZero, bool parens, bool group, const char* prefix,
                            const char* suffix) {
   const bool negative = d < 0;
+  // Halves round away from zero, judged on the number's shortest decimal text (0.125 -> 0.13).
+  char shortest[64];
+  std::snprintf(shortest, sizeof shortest, "%.15g", std::fabs(d) * std::pow(10.0, digits));
+  double rounded = std::round(std::strtod(shortest, nullptr)) / std::pow(10.0, digits);
+  if (!std::isfinite(rounded)) rounded = std::fabs(d);
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(d));
+  std::snprintf(buf, sizeof buf, "%.*f", digits, rounded);
   std::string text = buf;
   size_t point = text.find('.');
   std::string whole = point == std::string::npos ? text : text.substr(0, point);

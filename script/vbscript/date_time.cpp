@@ -110,8 +110,9 @@ std::u16string FormatDate(double date) {
   const DateParts p = SplitDate(date);
   const bool hasDate = std::trunc(date) != 0;
   const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
-  if (!hasTime) return Widen(ShortDateText(p));
+  // The zero date has no date part to show: midnight of it reads as a time.
   if (!hasDate) return Widen(TimeText(p, true));
+  if (!hasTime) return Widen(ShortDateText(p));
   return Widen(ShortDateText(p) + " " + TimeText(p, true));
 }
 
