@@ -21,6 +21,7 @@
 #include "host/pages/html.h"
 #include "host/pages/pages.h"
 #include "host/pages/request_body.h"
+#include "host/pages/script_pages.h"
 #include "platform/com/creation.h"
 
 namespace {
@@ -166,9 +167,17 @@ std::string UrlHost(const std::string& host) { return host.find(':') != std::str
 
 }  // namespace
 
-int RunServe(const std::vector<std::string>& args) {
+int RunServe(const std::vector<std::string>& givenArgs) {
   ServeOptions options;
   std::string error;
+  // Script pages: their options are taken out first, the rest are the server's own.
+  ScriptPageOptions scriptPages;
+  std::vector<std::string> args = givenArgs;
+  if (!TakeScriptPageOptions(&args, &scriptPages, &error)) {
+    std::cerr << "zemra serve: " << error << "\n"
+              << "usage: zemra serve [--pages DIR] [--script-timeout SECONDS] [--page-errors detailed|plain] ...\n";
+    return 2;
+  }
   if (!ParseServe(args, &options, &error)) {
     std::cerr << "zemra serve: " << error << "\n"
               << "usage: zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]\n";
@@ -190,6 +199,12 @@ int RunServe(const std::vector<std::string>& args) {
   signal(SIGPIPE, SIG_IGN);  // a client that went away is a failed write, not the end of the server
 
   httplib::Server server;
+  // Script pages come before the built-in pages, so that the site's index.asp answers "/".
+  if (!scriptPages.dir.empty() && !AddScriptPages(server, scriptPages, options.pages, &error)) {
+    std::cerr << "zemra serve: " << error << "\n";
+    return 2;
+  }
+  AddChartPage(server);
   Configure(server, options.pages);
   int port = options.port;
   if (port == 0) {

@@ -1,0 +1,31 @@
+// `zemra serve --pages DIR`: the folder's .asp files run as script pages, everything else in it is
+// served as a static file with its content type; nothing outside the folder, and no page source.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+#include "host/pages/page_settings.h"
+
+// The script pages' settings, each with its default here.
+struct ScriptPageOptions {
+  std::string dir;                  // the site; empty: no script pages
+  long scriptTimeoutSeconds = 90;   // Server.ScriptTimeout's default
+  bool detailedErrors = false;      // error pages show the message to clients on loopback
+  double sessionMinutes = 20;       // Session.Timeout's default
+  size_t maxSessions = 10000;       // live sessions at most; the least recently used goes first
+  long maxFormBytes = 4 << 20;      // largest body that Request.Form reads
+};
+
+// Takes --pages DIR, --script-timeout SECONDS and --page-errors detailed|plain out of `args` (the
+// rest stays for the server's own options). False with `error` for a bad value.
+bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* options, std::string* error);
+
+// Adds /chart: a project of a product or exchange database as a Gantt chart (chart_page.cpp).
+void AddChartPage(httplib::Server& server);
+
+// Serves the site on every path but the built-in pages'. False with `error` when DIR is no folder.
+bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, const PageSettings& settings,
+                    std::string* error);

@@ -1,0 +1,42 @@
+<%@ LANGUAGE="JScript" %>
+<!--#include file="inc/layout.inc"-->
+<%
+pageStart('Send a mail');
+if (isPost()) {
+  // An attachment is a file of the upload folder, named without a path: nothing else on the server
+  // can be sent out from this form.
+  var attachment = field('Attachment');
+  var path = '';
+  var refused = false;
+  if (attachment !== '') {
+    if (/[\/\\]/.test(attachment) || attachment.charAt(0) == '.') refused = true;
+    else path = Application('UploadFolder') + '/' + attachment;
+  }
+  if (refused) {
+%><p class="failed">The attachment must be the name of an uploaded file.</p><%
+  } else {
+    var mailer = Server.CreateObject('ZEMRA.MailComponent');
+    var status = mailer.SendMail(field('GateWay'), field('RecipientAddress'), field('RecipientName'),
+                                 field('FromAddress'), field('FromName'), field('Subject'), field('MailText'),
+                                 field('Signature'), field('CopyWrite'), path);
+%>
+<p id="status" class="<%= status == 1 ? 'ok' : 'failed' %>">MailStatus <%= status %>: <%= status == 1 ? 'the mail was sent' :
+  'the mail was not sent (the gateway unreachable, a reply other than the one expected, or a line break in an address or the subject)' %></p>
+<%
+  }
+}
+%>
+<form method="post" action="/mail.asp">
+<%= textField('GateWay', 'SMTP server', field('GateWay') || 'localhost') %>
+<%= textField('RecipientAddress', 'To (address)', field('RecipientAddress')) %>
+<%= textField('RecipientName', 'To (name)', field('RecipientName')) %>
+<%= textField('FromAddress', 'From (address)', field('FromAddress')) %>
+<%= textField('FromName', 'From (name)', field('FromName')) %>
+<%= textField('Subject', 'Subject', field('Subject')) %>
+<label><span>Text</span> <textarea name="MailText"><%= h(field('MailText')) %></textarea></label>
+<%= textField('Signature', 'Signature', field('Signature')) %>
+<%= textField('CopyWrite', 'Copyright line', field('CopyWrite')) %>
+<%= textField('Attachment', 'Attach an uploaded file', field('Attachment')) %>
+<p><button type="submit">Send</button></p>
+</form>
+<% pageEnd(); %>

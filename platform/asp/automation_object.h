@@ -1,0 +1,101 @@
+// A base for the page objects that script reaches by name: reference counting, GetIDsOfNames from a
+// small member list (names without regard to case) and Invoke handed to one Call with the arguments
+// in script order. A method asked for as a property answers DISP_E_MEMBERNOTFOUND, as table-driven
+// dispatch does, so a script engine can tell methods from properties.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/com/bstr.h"
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"
+
+enum class MemberKind { kMethod, kProperty };
+
+struct AutomationMember {
+  const char* name;  // ASCII
+  DISPID id;
+  MemberKind kind;
+};
+
+// The arguments of one call, in script order, by-reference variants already followed.
+class CallArgs {
+ public:
+  explicit CallArgs(DISPPARAMS* params);
+  size_t Count() const { return m_args.size(); }
+  const VARIANT& operator[](size_t i) const { return *m_args[i]; }
+  // The argument as UTF-8 text ("" when missing, empty or null); false when it is no text or number.
+  bool Text(size_t i, std::string* out) const;
+  // The argument as a 32-bit number; false when it cannot be read as one.
+  bool Number(size_t i, long* out) const;
+  // The argument as a truth value (numbers: not 0; texts "true"/"false" without regard to case).
+  bool Truth(size_t i, bool* out) const;
+
+ private:
+  std::vector<const VARIANT*> m_args;
+};
+
+// Fills `result` with a new text; S_OK or E_OUTOFMEMORY.
+HRESULT TextResult(const std::string& utf8, VARIANT* result);
+
+// A failure that the script sees with a text: the HRESULT and what went wrong.
+struct CallFailure {
+  HRESULT hr = S_OK;
+  std::string text;
+};
+
+class AutomationObjectBase {
+ public:
+  virtual ~AutomationObjectBase() = default;
+
+ protected:
+  HRESULT FindIds(const std::vector<AutomationMember>& members, LPOLESTR* names, UINT count, DISPID* ids) const;
+  HRESULT DoInvoke(const std::vector<AutomationMember>& members, DISPID id, WORD flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO* info);
+  // One member: `put` for a property put (the value is the last argument). Returns the status;
+  // a failure with text fills `failure->text`.
+  virtual HRESULT Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) = 0;
+};
+
+template <class Iface>
+class AutomationObject : public Iface, protected AutomationObjectBase {
+ public:
+  AutomationObject(const IID& iid, std::vector<AutomationMember> members)
+      : m_iid(iid), m_members(std::move(members)) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_iid) {
+      *ppv = static_cast<Iface*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG n = --m_refs;
+    if (n == 0) delete this;
+    return n;
+  }
+  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
+    if (n != nullptr) *n = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    return FindIds(m_members, names, count, ids);
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
+                      UINT*) override {
+    return DoInvoke(m_members, id, flags, params, result, info);
+  }
+  ULONG RefCount() const { return m_refs.load(); }
+
+ private:
+  IID m_iid;
+  std::vector<AutomationMember> m_members;
+  std::atomic<ULONG> m_refs{1};
+};

@@ -1,0 +1,195 @@
+// The page's Request.
+#include "platform/asp/script_request.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/com/utf.h"
+
+namespace {
+
+enum : DISPID { kItem = DISPID_VALUE, kQueryString = 1, kForm, kServerVariables, kCookies, kTotalBytes, kBinaryRead,
+                kClientCertificate };
+
+constexpr HRESULT kRequestFailure = E_FAIL;
+
+std::string Variable(const NamedTexts& list, const char* name) {
+  for (const auto& [n, v] : list)
+    if (n == name) return v;
+  return "";
+}
+
+bool IsUrlEncodedForm(const std::string& contentType) {
+  std::string t;
+  for (char c : contentType) {
+    if (c == ';') break;
+    if (c != ' ' && c != '\t') t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return t == "application/x-www-form-urlencoded";
+}
+
+void PutObject(IDispatch* object, VARIANT* result) {
+  VariantClear(result);
+  object->AddRef();
+  result->vt = VT_DISPATCH;
+  result->pdispVal = object;
+}
+
+}  // namespace
+
+ScriptRequest::ScriptRequest(RequestParts parts)
+    : AutomationObject(IID_IRequest, {{"Item", kItem, MemberKind::kProperty},
+                                      {"QueryString", kQueryString, MemberKind::kProperty},
+                                      {"Form", kForm, MemberKind::kProperty},
+                                      {"ServerVariables", kServerVariables, MemberKind::kProperty},
+                                      {"Cookies", kCookies, MemberKind::kProperty},
+                                      {"ClientCertificate", kClientCertificate, MemberKind::kProperty},
+                                      {"TotalBytes", kTotalBytes, MemberKind::kProperty},
+                                      {"BinaryRead", kBinaryRead, MemberKind::kMethod}}),
+      m_parts(std::move(parts)),
+      m_query(new StringDictionary(ParseUrlEncoded(Variable(m_parts.serverVariables, "QUERY_STRING")))),
+      m_cookies(new StringDictionary(ParseCookieHeader(Variable(m_parts.serverVariables, "HTTP_COOKIE")))),
+      m_variables(new StringDictionary(m_parts.serverVariables)),
+      m_empty(new StringDictionary({})) {}
+
+ScriptRequest::~ScriptRequest() {
+  m_query->Release();
+  m_cookies->Release();
+  m_variables->Release();
+  m_empty->Release();
+  if (m_form != nullptr) m_form->Release();
+}
+
+HRESULT ScriptRequest::LoadForm(CallFailure* failure) {
+  if (m_form != nullptr) return S_OK;
+  if (m_bodyUse == BodyUse::kBinary) {
+    failure->text = "Request.Form cannot be used after Request.BinaryRead";
+    return kRequestFailure;
+  }
+  m_bodyUse = BodyUse::kForm;
+  std::string body;
+  const std::string type = Variable(m_parts.serverVariables, "CONTENT_TYPE");
+  if (IsUrlEncodedForm(type) && m_parts.totalBytes > 0) {
+    if (m_parts.totalBytes > m_parts.maxFormBytes) {
+      failure->text = "the form is larger than " + std::to_string(m_parts.maxFormBytes) + " bytes";
+      return kRequestFailure;
+    }
+    body.resize(static_cast<size_t>(m_parts.totalBytes));
+    long got = 0;
+    while (got < m_parts.totalBytes && m_parts.body) {
+      long n = m_parts.body(reinterpret_cast<BYTE*>(&body[static_cast<size_t>(got)]), m_parts.totalBytes - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    body.resize(static_cast<size_t>(got));
+  }
+  m_form = new StringDictionary(IsUrlEncodedForm(type) ? ParseUrlEncoded(body) : NamedTexts{});
+  return S_OK;
+}
+
+HRESULT ScriptRequest::Give(StringDictionary* d, IRequestDictionary** out) {
+  if (out == nullptr) return E_POINTER;
+  d->AddRef();
+  *out = d;
+  return S_OK;
+}
+
+HRESULT ScriptRequest::Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) {
+  if (put) return DISP_E_MEMBERNOTFOUND;
+  switch (id) {
+    case kItem: {
+      if (args.Count() == 0) return DISP_E_BADPARAMCOUNT;
+      std::string name;
+      if (!args.Text(0, &name)) return DISP_E_TYPEMISMATCH;
+      std::string value;
+      if (m_query->Find(name, &value)) return TextResult(value, result);
+      if (m_bodyUse == BodyUse::kBinary) {
+        failure->text = "Request(name) cannot look through the form after Request.BinaryRead";
+        return kRequestFailure;
+      }
+      HRESULT hr = LoadForm(failure);
+      if (FAILED(hr)) return hr;
+      if (m_form->Find(name, &value) || m_cookies->Find(name, &value) || m_variables->Find(name, &value))
+        return TextResult(value, result);
+      return S_OK;
+    }
+    case kQueryString: PutObject(m_query, result); return S_OK;
+    case kForm: {
+      HRESULT hr = LoadForm(failure);
+      if (FAILED(hr)) return hr;
+      PutObject(m_form, result);
+      return S_OK;
+    }
+    case kServerVariables: PutObject(m_variables, result); return S_OK;
+    case kCookies: PutObject(m_cookies, result); return S_OK;
+    case kClientCertificate: PutObject(m_empty, result); return S_OK;
+    case kTotalBytes:
+      VariantClear(result);
+      result->vt = VT_I4;
+      result->lVal = m_parts.totalBytes;
+      return S_OK;
+    case kBinaryRead: {
+      long want = 0;
+      if (args.Count() != 1 || !args.Number(0, &want)) return DISP_E_TYPEMISMATCH;
+      CComVariant count(want);
+      if (m_bodyUse == BodyUse::kForm) {
+        failure->text = "Request.BinaryRead cannot be used after Request.Form";
+        return kRequestFailure;
+      }
+      return BinaryRead(&count, result);
+    }
+  }
+  return DISP_E_MEMBERNOTFOUND;
+}
+
+STDMETHODIMP ScriptRequest::get_Item(BSTR, IDispatch**) { return E_NOTIMPL; }
+STDMETHODIMP ScriptRequest::get_QueryString(IRequestDictionary** out) { return Give(m_query, out); }
+STDMETHODIMP ScriptRequest::get_Form(IRequestDictionary** out) {
+  CallFailure failure;
+  HRESULT hr = LoadForm(&failure);
+  return FAILED(hr) ? hr : Give(m_form, out);
+}
+STDMETHODIMP ScriptRequest::get_ServerVariables(IRequestDictionary** out) { return Give(m_variables, out); }
+STDMETHODIMP ScriptRequest::get_ClientCertificate(IRequestDictionary** out) { return Give(m_empty, out); }
+STDMETHODIMP ScriptRequest::get_Cookies(IRequestDictionary** out) { return Give(m_cookies, out); }
+
+STDMETHODIMP ScriptRequest::get_TotalBytes(long* total) {
+  if (total == nullptr) return E_POINTER;
+  *total = m_parts.totalBytes;
+  return S_OK;
+}
+
+STDMETHODIMP ScriptRequest::BinaryRead(VARIANT* count, VARIANT* result) {
+  if (count == nullptr || result == nullptr) return E_POINTER;
+  if (m_bodyUse == BodyUse::kForm) return kRequestFailure;
+  m_bodyUse = BodyUse::kBinary;
+  CComVariant asked;
+  if (FAILED(VariantChangeType(&asked, count, 0, VT_I4)) || asked.lVal < 0) return E_INVALIDARG;
+  // Never more room than the body can fill.
+  const long want = std::min<long>(asked.lVal, m_parts.totalBytes);
+  VariantInit(result);
+  SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(want));
+  if (sa == nullptr) return E_OUTOFMEMORY;
+  long got = 0;
+  while (got < want && m_parts.body) {
+    long n = m_parts.body(static_cast<BYTE*>(sa->pvData) + got, want - got);
+    if (n < 0) {
+      SafeArrayDestroy(sa);
+      return E_FAIL;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  sa->rgsabound[0].cElements = static_cast<ULONG>(got);
+  if (got == 0) {
+    // No bytes: an array without data, which tells the caller the body has ended.
+    sa->pvData = nullptr;
+  }
+  VariantClear(count);
+  count->vt = VT_I4;
+  count->lVal = got;
+  result->vt = VT_ARRAY | VT_UI1;
+  result->parray = sa;
+  return S_OK;
+}

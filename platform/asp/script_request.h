@@ -1,0 +1,52 @@
+// The page's Request: QueryString, Form, Cookies, ServerVariables, TotalBytes and BinaryRead, and
+// Request(name) looking through QueryString, Form, Cookies and ServerVariables in that order. The body
+// is read once, either as the Form collection or by BinaryRead: whichever comes first excludes the
+// other for the rest of the page, as on the original server.
+#pragma once
+
+#include <string>
+
+#include "platform/asp/automation_object.h"
+#include "platform/asp/memory_context.h"
+#include "platform/asp/string_dictionary.h"
+#include "platform/com/com_ptr.h"
+
+struct RequestParts {
+  NamedTexts serverVariables;  // REQUEST_METHOD, CONTENT_TYPE, QUERY_STRING, HTTP_COOKIE, ...
+  long totalBytes = 0;         // body length from Content-Length
+  BodyReader body;             // reads the body as it arrives; 0 at its end, -1 on failure
+  long maxFormBytes = 0;       // largest body the Form collection reads
+};
+
+class ScriptRequest final : public AutomationObject<IRequest> {
+ public:
+  explicit ScriptRequest(RequestParts parts);
+  ~ScriptRequest() override;
+
+  STDMETHODIMP get_Item(BSTR name, IDispatch** out) override;
+  STDMETHODIMP get_QueryString(IRequestDictionary** out) override;
+  STDMETHODIMP get_Form(IRequestDictionary** out) override;
+  STDMETHODIMP get_Body(IRequestDictionary** out) override { return get_Form(out); }
+  STDMETHODIMP get_ServerVariables(IRequestDictionary** out) override;
+  STDMETHODIMP get_ClientCertificate(IRequestDictionary** out) override;
+  STDMETHODIMP get_Cookies(IRequestDictionary** out) override;
+  STDMETHODIMP get_TotalBytes(long* total) override;
+  STDMETHODIMP BinaryRead(VARIANT* count, VARIANT* result) override;
+
+ protected:
+  HRESULT Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) override;
+
+ private:
+  enum class BodyUse { kNone, kForm, kBinary };
+  // Reads and parses the body into m_form the first time; a failure with text when BinaryRead came first.
+  HRESULT LoadForm(CallFailure* failure);
+  HRESULT Give(StringDictionary* d, IRequestDictionary** out);
+
+  RequestParts m_parts;
+  BodyUse m_bodyUse = BodyUse::kNone;
+  StringDictionary* m_query;
+  StringDictionary* m_cookies;
+  StringDictionary* m_variables;
+  StringDictionary* m_empty;
+  StringDictionary* m_form = nullptr;
+};

@@ -1,0 +1,46 @@
+// The page's Server: CreateObject by ProgID through the class registry (a class with page hooks gets
+// OnStartPage with the page's scripting context at creation and OnEndPage when the page ends; every
+// object made here is released then), HTMLEncode, URLEncode, MapPath and ScriptTimeout.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/asp/automation_object.h"
+#include "platform/asp/page_objects.h"
+#include "platform/com/com_ptr.h"
+
+struct ServerHooks {
+  // The file path of a page-relative or site-absolute path; false (with a reason) when it leads out.
+  std::function<bool(const std::string& path, std::string* file, std::string* why)> mapPath;
+  std::function<long()> scriptTimeout;          // seconds
+  std::function<void(long)> setScriptTimeout;   // seconds
+};
+
+class ScriptServer final : public AutomationObject<IServer> {
+ public:
+  explicit ScriptServer(ServerHooks hooks);
+  ~ScriptServer() override;
+  // The context that OnStartPage receives; not held (the context holds this object).
+  void SetContext(IScriptingContext* context) { m_context = context; }
+  // Calls OnEndPage on the objects with hooks, newest first, and releases every object made.
+  void EndPage();
+
+ protected:
+  HRESULT Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) override;
+
+ private:
+  HRESULT CreateObject(const std::string& progId, VARIANT* result, CallFailure* failure);
+
+  struct Made {
+    CComPtr<IDispatch> object;
+    bool hooks;
+  };
+  ServerHooks m_hooks;
+  IScriptingContext* m_context = nullptr;
+  std::vector<Made> m_made;
+};
+
+// & < > " ' as entities.
+std::string HtmlEncode(const std::string& text);

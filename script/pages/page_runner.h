@@ -1,0 +1,32 @@
+// Runs one script page: reads its source, picks the engine of its language, builds the intrinsic
+// objects over the request, runs the code under the watchdog, ends the page for the components
+// (OnEndPage, release) and gives the response. An error ends in a 500 page that shows no source or
+// stack; the log names the file and line, and only `showDetails` puts the message on the page.
+#pragma once
+
+#include <string>
+
+#include "platform/asp/page_state.h"
+#include "platform/asp/script_request.h"
+#include "platform/asp/script_response.h"
+#include "script/pages/site.h"
+#include "script/pages/watchdog.h"
+
+// What every page of one server shares.
+struct PageEnvironment {
+  const Site* site;
+  SessionStore* sessions;
+  ApplicationState* application;
+  Watchdog* watchdog;
+  long scriptTimeoutSeconds = 90;
+  std::string sessionCookie = "ZEMRASESSIONID";
+};
+
+struct PageCall {
+  std::string file;     // real path of the page
+  std::string urlPath;  // "/sub/page.asp"
+  RequestParts request;
+  bool showDetails = false;  // the error's text on the error page (a developer on loopback)
+};
+
+ResponseOutput RunScriptPage(const PageEnvironment& environment, PageCall call);
