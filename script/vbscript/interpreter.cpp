@@ -423,8 +423,26 @@ Interpreter::Flow Interpreter::ExecForEach(const Stmt& s) {
   CComVariant enumerator;
   HRESULT hr = collection.object()->Invoke(kDispidNewEnum, IID_NULL, LOCALE_USER_DEFAULT,
                                            DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &enumerator, nullptr, nullptr);
-  if (FAILED(hr) || (enumerator.vt != VT_UNKNOWN && enumerator.vt != VT_DISPATCH) || enumerator.punkVal == nullptr)
-    Throw(kErrNotCollection);
+  if (FAILED(hr) || (enumerator.vt != VT_UNKNOWN && enumerator.vt != VT_DISPATCH) || enumerator.punkVal == nullptr) {
+    // A keyed collection without an enumerator (the page objects' Request.Form, Session.Contents):
+    // its keys by position, Key(1) to Key(Count), as For Each gives them.
+    std::vector<Value> none;
+    int32_t count = 0;
+    try {
+      count = ToLong(Resolve(InvokeObject(collection, u"Count", DISPATCH_PROPERTYGET | DISPATCH_METHOD, none)));
+    } catch (const ScriptError&) {
+      Throw(kErrNotCollection);
+    }
+    for (int32_t i = 1; i <= count; ++i) {
+      CheckInterrupt();
+      std::vector<Value> index{Value::Long(i)};
+      Value key = InvokeObject(collection, u"Key", DISPATCH_PROPERTYGET | DISPATCH_METHOD, index);
+      Flow f = body(key);
+      if (f == Flow::ExitFor) return Flow::Normal;
+      if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+  }
   CComPtr<IEnumVARIANT> e;
   if (FAILED(enumerator.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&e))) || !e)
     Throw(kErrNotCollection);
@@ -940,6 +958,25 @@ Value Interpreter::InvokeObject(const Value& object, const std::u16string& name,
   UINT argErr = 0;
   HRESULT hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, putValue ? nullptr : &result,
                                 &excep, &argErr);
+  if (FAILED(hr) && !args.empty() && id != DISPID_VALUE &&
+      (hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_TYPEMISMATCH || hr == DISP_E_MEMBERNOTFOUND)) {
+    // obj.Items(key): an object whose member takes no index hands out a collection, and the index
+    // goes to that collection's default member.
+    std::vector<Value> none;
+    Value collection;
+    bool gotCollection = false;
+    try {
+      collection = InvokeObject(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, none);
+      gotCollection = collection.IsObject() && collection.object() != nullptr;
+    } catch (const ScriptError&) {
+    }
+    if (gotCollection) {
+      SysFreeString(excep.bstrDescription);
+      SysFreeString(excep.bstrSource);
+      SysFreeString(excep.bstrHelpFile);
+      return InvokeObject(collection, u"", flags, args, putValue);
+    }
+  }
   if (FAILED(hr)) {
     ScriptError e(ErrorFromHresult(hr));
     if (hr == DISP_E_EXCEPTION) {
