@@ -154,7 +154,8 @@ int RunServe(const std::vector<std::string>& givenArgs) {
   std::vector<std::string> args = givenArgs;
   if (!TakeScriptPageOptions(&args, &scriptPages, &error)) {
     std::cerr << "zemra serve: " << error << "\n"
-              << "usage: zemra serve [--pages DIR] [--script-timeout SECONDS] [--page-errors detailed|plain] ...\n";
+              << "usage: zemra serve [--pages DIR] [--script-timeout SECONDS] [--script-language VBScript|JScript]\n"
+                 "                   [--page-errors detailed|plain] ...\n";
     return 2;
   }
   if (!ParseServe(args, &options, &error)) {

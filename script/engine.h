@@ -37,6 +37,6 @@ class ScriptEngine {
   virtual std::string WriteExpressionStatement(const std::string& expression) const = 0;
 };
 
-// A new engine for a page language ("JScript"; also "JavaScript" and "ECMAScript", without regard to
-// case); null when no engine serves that language.
+// A new engine for a page language ("VBScript", "JScript"; also "JavaScript" and "ECMAScript",
+// without regard to case); null when no engine serves that language.
 std::unique_ptr<ScriptEngine> CreateScriptEngine(const std::string& language);

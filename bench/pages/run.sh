@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reproduces the script page figures of bench/README.md: builds zemra and the benchmark (Release),
-# serves a site holding a page that creates ZEMRA.FileUpload and calls GetItemCount and a static
-# file of the same size, measures requests per second of each and rewrites the "## pages" section.
-# Usage: bench/pages/run.sh [--no-write]
+# serves a site holding a page that creates ZEMRA.FileUpload and calls GetItemCount, in JScript and
+# in VBScript, and a static file of the same size, measures requests per second of each and prints
+# the "## pages" section (with --write it also replaces that section of bench/README.md).
+# Usage: bench/pages/run.sh [--write]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -22,9 +23,12 @@ export ZEMRA_REGISTRY="$scratch/registry.reg"
 "$build/bin/zemra" register "$build/lib/ZEMRAFileUpload.so" >/dev/null
 mkdir -p "$scratch/site" "$scratch/uploads"
 # The page writes 2000 bytes, and so does the static file: the difference is the page's own work.
-printf '%s' "<% var upload = Server.CreateObject('ZEMRA.FileUpload'); var n = upload.GetItemCount();
+printf '%s' "<%@ LANGUAGE=\"JScript\" %><% var upload = Server.CreateObject('ZEMRA.FileUpload'); var n = upload.GetItemCount();
 var line = 'items ' + n + ' '; while (line.length < 100) line += '.';
 for (var i = 0; i < 20; i++) Response.Write(line); %>" > "$scratch/site/component.asp"
+printf '%s' "<%@ LANGUAGE=\"VBScript\" %><% Set upload = Server.CreateObject(\"ZEMRA.FileUpload\") : n = upload.GetItemCount()
+line = \"items \" & n & \" \" : Do While Len(line) < 100 : line = line & \".\" : Loop
+For i = 1 To 20 : Response.Write line : Next %>" > "$scratch/site/component_vb.asp"
 body=$(printf 'items 0 %.0s' 1; printf '.%.0s' $(seq 1 92))
 : > "$scratch/site/static.html"
 for i in $(seq 1 20); do printf '%s' "$body" >> "$scratch/site/static.html"; done
@@ -36,10 +40,15 @@ server=$!
 for _ in $(seq 1 100); do grep -q '^listening' "$scratch/serve.out" 2>/dev/null && break; sleep 0.05; done
 port=$(sed -n 's/^listening on http:\/\/127.0.0.1:\([0-9]*\)$/\1/p' "$scratch/serve.out")
 "$build/bench/pages/zemra_pages_bench" "$port" 1 1 "$bytes" /component.asp /static.html >/dev/null  # warm up
+"$build/bench/pages/zemra_pages_bench" "$port" 1 1 "$bytes" /component_vb.asp /static.html >/dev/null
 "$build/bench/pages/zemra_pages_bench" "$port" "$threads" "$seconds" "$bytes" /component.asp /static.html \
   > "$scratch/result.txt"
+"$build/bench/pages/zemra_pages_bench" "$port" "$threads" "$seconds" "$bytes" /component_vb.asp /static.html \
+  > "$scratch/result_vb.txt"
 page=$(awk '$1 == "/component.asp" {print $3}' "$scratch/result.txt")
 static=$(awk '$1 == "/static.html" {print $3}' "$scratch/result.txt")
+pagevb=$(awk '$1 == "/component_vb.asp" {print $3}' "$scratch/result_vb.txt")
+staticvb=$(awk '$1 == "/static.html" {print $3}' "$scratch/result_vb.txt")
 
 section=$(cat <<MD
 ## pages
@@ -50,16 +59,19 @@ ends every connection after one response), on one machine ($(nproc) cores, $(una
 
 | request | responses per second |
 |---|---|
-| \`component.asp\`: \`Server.CreateObject("ZEMRA.FileUpload")\`, \`GetItemCount()\`, ${bytes} bytes written | ${page} |
-| \`static.html\`: the same ${bytes} bytes as a static file | ${static} |
+| \`component.asp\` (JScript): \`Server.CreateObject("ZEMRA.FileUpload")\`, \`GetItemCount()\`, ${bytes} bytes written | ${page} |
+| \`static.html\`: the same ${bytes} bytes as a static file, in the same run | ${static} |
+| \`component_vb.asp\` (VBScript): the same page | ${pagevb} |
+| \`static.html\`, in the VBScript page's run | ${staticvb} |
 
-The page costs $(awk -v a="$page" -v b="$static" 'BEGIN {printf "%.2f", b / a}')x the static file: each run makes a
-script heap, compiles the page, builds the five intrinsic objects, creates the component through the
-registry (OnStartPage, OnEndPage) and frees it all again.
+The JScript page costs $(awk -v a="$page" -v b="$static" 'BEGIN {printf "%.2f", b / a}')x the static file and the VBScript page
+$(awk -v a="$pagevb" -v b="$staticvb" 'BEGIN {printf "%.2f", b / a}')x: each run makes a script engine, compiles the page, builds the five
+intrinsic objects, creates the component through the registry (OnStartPage, OnEndPage) and frees it
+all again.
 MD
 )
 echo "$section"
-if [ "${1:-}" != "--no-write" ]; then
+if [ "${1:-}" = "--write" ]; then
   if grep -q '^## pages$' "$readme"; then
     awk -v s="$section" 'BEGIN {skip = 0} /^## pages$/ {print s; skip = 1; next} /^## / && skip {skip = 0} !skip' \
       "$readme" > "$scratch/readme" && cp "$scratch/readme" "$readme"

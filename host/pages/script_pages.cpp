@@ -12,6 +12,7 @@
 #include "host/pages/request_body.h"
 #include "host/pages/server_variables.h"
 #include "platform/com/utf.h"
+#include "script/engine.h"
 #include "script/pages/page_runner.h"
 
 namespace {
@@ -165,6 +166,13 @@ bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* o,
         return false;
       }
       o->scriptTimeoutSeconds = std::stol(v);
+    } else if (a == "--script-language" && hasValue) {
+      const std::string& v = (*args)[++i];
+      if (!CreateScriptEngine(v)) {
+        *error = "--script-language takes VBScript or JScript, not " + v;
+        return false;
+      }
+      o->language = v;
     } else if (a == "--page-errors" && hasValue) {
       const std::string& v = (*args)[++i];
       if (v != "detailed" && v != "plain") {
@@ -198,6 +206,7 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
   environment->application = &state->application;
   environment->watchdog = &state->watchdog;
   environment->scriptTimeoutSeconds = options.scriptTimeoutSeconds;
+  environment->defaultLanguage = options.language;
   // Where an upload page saves: the folder of --upload-dir, never the site itself (a saved page would run).
   CComVariant uploadFolder(WidenUtf8(settings.uploadDir).c_str());
   state->application.Values().Put("UploadFolder", uploadFolder);

@@ -13,13 +13,15 @@
 struct ScriptPageOptions {
   std::string dir;                  // the site; empty: no script pages
   long scriptTimeoutSeconds = 90;   // Server.ScriptTimeout's default
+  std::string language = "VBScript";  // of a page without a LANGUAGE directive
   bool detailedErrors = false;      // error pages show the message to clients on loopback
   double sessionMinutes = 20;       // Session.Timeout's default
   size_t maxSessions = 10000;       // live sessions at most; the least recently used goes first
   long maxFormBytes = 4 << 20;      // largest body that Request.Form reads
 };
 
-// Takes --pages DIR, --script-timeout SECONDS and --page-errors detailed|plain out of `args` (the
+// Takes --pages DIR, --script-timeout SECONDS, --script-language NAME and --page-errors detailed|plain
+// out of `args` (the
 // rest stays for the server's own options). False with `error` for a bad value.
 bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* options, std::string* error);
 

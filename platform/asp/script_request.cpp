@@ -1,6 +1,8 @@
 // The page's Request.
 #include "platform/asp/script_request.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -34,6 +36,21 @@ void PutObject(IDispatch* object, VARIANT* result) {
   object->AddRef();
   result->vt = VT_DISPATCH;
   result->pdispVal = object;
+}
+
+// Request.QueryString("name") and the like: without arguments the collection, with them the
+// collection's item, as a caller that binds late asks for it in one call.
+HRESULT CollectionOrItem(IDispatch* collection, const CallArgs& args, VARIANT* result) {
+  if (args.Count() == 0) {
+    PutObject(collection, result);
+    return S_OK;
+  }
+  std::vector<VARIANT> reversed(args.Count());
+  for (size_t i = 0; i < args.Count(); ++i) reversed[args.Count() - 1 - i] = args[i];
+  DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  VariantClear(result);
+  return collection->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+                            &params, result, nullptr, nullptr);
 }
 
 }  // namespace
@@ -114,15 +131,14 @@ HRESULT ScriptRequest::Call(DISPID id, bool put, const CallArgs& args, VARIANT* 
         return TextResult(value, result);
       return S_OK;
     }
-    case kQueryString: PutObject(m_query, result); return S_OK;
+    case kQueryString: return CollectionOrItem(m_query, args, result);
     case kForm: {
       HRESULT hr = LoadForm(failure);
       if (FAILED(hr)) return hr;
-      PutObject(m_form, result);
-      return S_OK;
+      return CollectionOrItem(m_form, args, result);
     }
-    case kServerVariables: PutObject(m_variables, result); return S_OK;
-    case kCookies: PutObject(m_cookies, result); return S_OK;
+    case kServerVariables: return CollectionOrItem(m_variables, args, result);
+    case kCookies: return CollectionOrItem(m_cookies, args, result);
     case kClientCertificate: PutObject(m_empty, result); return S_OK;
     case kTotalBytes:
       VariantClear(result);

@@ -44,6 +44,7 @@ ResponseOutput ErrorOutput(const std::string& detail, bool show) {
 ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
   const std::string name = env.site->SiteName(call.file);
   PageSource source;
+  source.language = env.defaultLanguage;
   std::string error;
   if (!ReadPageSource(*env.site, call.file, &source, &error)) {
     std::cerr << "zemra serve: " << error << "\n";

@@ -19,6 +19,7 @@ struct PageEnvironment {
   ApplicationState* application;
   Watchdog* watchdog;
   long scriptTimeoutSeconds = 90;
+  std::string defaultLanguage = "VBScript";  // of a page without a LANGUAGE directive
   std::string sessionCookie = "ZEMRASESSIONID";
 };
 

@@ -22,7 +22,7 @@ struct PageSegment {
 };
 
 struct PageSource {
-  std::string language = "JScript";
+  std::string language = "VBScript";  // the directive's, else the caller's default
   std::vector<PageSegment> segments;
 };
 

@@ -98,7 +98,8 @@ class Pages : public ::testing::Test {
   }
 
   void Start(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--pages", Site(), "--upload-dir", m_dir.File("scratch")};
+    // These pages are JScript; a page without a directive is VBScript unless the server says otherwise.
+    std::vector<std::string> args = {"--pages", Site(), "--script-language", "JScript", "--upload-dir", m_dir.File("scratch")};
     args.insert(args.end(), extra.begin(), extra.end());
     m_server = std::make_unique<ServeProcess>(args, m_env, m_dir.Path());
     ASSERT_GT(m_server->Port(), 0) << m_server->Log();

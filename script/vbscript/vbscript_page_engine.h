@@ -1,0 +1,25 @@
+// VBScript pages: the project's own VBScript interpreter behind the page framework's engine
+// interface. CreateObject creates by ProgID through the class registry, as Server.CreateObject does,
+// without the page hooks (those belong to Server.CreateObject).
+#pragma once
+
+#include <string>
+
+#include "script/engine.h"
+#include "script/vbscript/engine.h"
+
+class VBScriptEngine final : public ScriptEngine {
+ public:
+  VBScriptEngine();
+
+  bool Parse(const std::string& code, const std::string& name, ScriptError* error) override;
+  void AddNamedObject(const std::string& name, IDispatch* object) override;
+  bool Run(ScriptError* error) override;
+  void Interrupt() override { m_engine.Interrupt(); }
+  std::string WriteBlockStatement(int index) const override;
+  std::string WriteExpressionStatement(const std::string& expression) const override;
+
+ private:
+  vbs::Engine m_engine;
+  bool m_parsed = false;
+};
