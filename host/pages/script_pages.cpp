@@ -11,9 +11,11 @@
 #include "host/pages/body_channel.h"
 #include "host/pages/request_body.h"
 #include "host/pages/server_variables.h"
+#include "host/pages/spool_space.h"
 #include "platform/com/utf.h"
 #include "script/engine.h"
 #include "script/pages/page_runner.h"
+#include "upload/form_upload.h"
 
 namespace {
 
@@ -107,6 +109,9 @@ PageCall MakeCall(const SiteState& state, const httplib::Request& request, const
   for (auto& v : ServerVariables(request, urlPath)) call.request.serverVariables.push_back(v);
   call.request.serverVariables.emplace_back("PATH_TRANSLATED", file);
   call.request.serverVariables.emplace_back("APPL_PHYSICAL_PATH", state.site.Root() + "/");
+  // The page host owns the spool files its requests make: an upload's file goes when the request
+  // does, however the page ended.
+  call.request.serverVariables.emplace_back(FormUpload::kSpoolScopeVariable, "request");
   call.request.maxFormBytes = state.options.maxFormBytes;
   return call;
 }
@@ -227,7 +232,7 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
       if (BodyLength(request) <= kDrainBytes) reader([](const char*, size_t) { return true; });
       return;
     }
-    if (int refusal = BodyRefusal(request, state->settings.maxBody)) {
+    if (int refusal = BodyRefusal(request, state->settings.maxBody, SpoolFolder())) {
       if (refusal != 411 && BodyLength(request) <= kDrainBytes) reader([](const char*, size_t) { return true; });
       SetRefusal(response, refusal);
       return;
