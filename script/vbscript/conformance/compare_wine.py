@@ -15,6 +15,34 @@ import subprocess
 import sys
 import tempfile
 
+# A Wine process that prints nothing for this long is stuck in the case it is running.
+STALL_SECONDS = 45
+
+
+def run_until_stalled(command, env):
+    """Runs command and returns (stdout, stderr, stalled); a run that prints nothing for
+    STALL_SECONDS is ended with its whole Wine session."""
+    import select
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = bytearray(), bytearray()
+    streams = {process.stdout.fileno(): out, process.stderr.fileno(): err}
+    stalled = False
+    while streams:
+        ready, _, _ = select.select(list(streams), [], [], STALL_SECONDS)
+        if not ready:
+            stalled = True
+            subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+            process.kill()
+            break
+        for fd in ready:
+            chunk = os.read(fd, 65536)
+            if chunk:
+                streams[fd].extend(chunk)
+            else:
+                del streams[fd]
+    process.wait()
+    return bytes(out), bytes(err), stalled
+
 
 def load_cases(path):
     cases, current, expected = [], None, False
@@ -85,15 +113,17 @@ def run_wine(cases, prelude):
     got = {}
     try:
         driver = os.path.join(work, "driver.js")
+        # The prefix is made first, so that only the cases themselves run under the stall watch.
+        subprocess.run(["wine", "wineboot", "-i"], env=env, capture_output=True, timeout=600)
         start = 0
         while start < len(cases):
             with open(driver, "w", encoding="utf-8") as f:
                 f.write(DRIVER % {"cases": json.dumps([{"name": c["name"], "code": c["code"]} for c in cases]),
                                   "prelude": json.dumps(prelude.replace("\r\n", "\n").replace("\n", "\r\n")),
                                   "start": start})
-            result = subprocess.run(["wine", "cscript", "//nologo", "Z:" + driver.replace("/", "\\")],
-                                    env=env, capture_output=True, timeout=600)
-            output = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+            stdout, stderr, hung = run_until_stalled(
+                ["wine", "cscript", "//nologo", "Z:" + driver.replace("/", "\\")], env)
+            output = stdout.decode("utf-8", "replace").replace("\r\n", "\n")
             name, ended = None, False
             for line in output.split("\n"):
                 if line == "=== <end>":
@@ -108,8 +138,8 @@ def run_wine(cases, prelude):
             if ended:
                 break
             if name is None:
-                raise RuntimeError("Wine's script host ran nothing:\n" + result.stderr.decode("utf-8", "replace")[-2000:])
-            got[name].append("crash")
+                raise RuntimeError("Wine's script host ran nothing:\n" + stderr.decode("utf-8", "replace")[-2000:])
+            got[name].append("hang" if hung else "crash")
             start = next(i for i, c in enumerate(cases) if c["name"] == name) + 1
         return got
     finally:
