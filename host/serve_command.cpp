@@ -238,6 +238,13 @@ int RunServe(const std::vector<std::string>& givenArgs) {
 }
 
 const char* const kServeUsage =
-    "usage: zemra serve [--listen HOST:PORT] [--upload-dir DIR] [--max-body BYTES]\n"
-    "  serves the upload page at /upload until SIGINT or SIGTERM; --listen defaults to 127.0.0.1:8080\n"
-    "  (port 0 takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G)\n";
+    "usage: zemra serve [--listen HOST:PORT] [--upload-dir DIR] [--max-body BYTES] [--pages DIR]\n"
+    "                   [--script-language VBScript|JScript] [--script-timeout SECONDS]\n"
+    "                   [--page-errors detailed|plain] [--max-header-bytes BYTES] [--max-headers N]\n"
+    "                   [--header-timeout SECONDS] [--body-timeout SECONDS] [--body-min-rate BYTES]\n"
+    "                   [--send-timeout SECONDS] [--max-parts N] [--workers N] [--shown-value N]\n"
+    "  serves the upload page at /upload, the project chart at /chart and, with --pages, the script\n"
+    "  pages and files of DIR, until SIGINT or SIGTERM; --listen defaults to 127.0.0.1:8080 (port 0\n"
+    "  takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G); a page without\n"
+    "  a LANGUAGE directive is VBScript unless --script-language says otherwise; every limit also reads\n"
+    "  its ZEMRA_SERVE_* setting (the README's table gives the defaults)\n";
