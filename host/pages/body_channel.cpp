@@ -9,7 +9,11 @@ BodyChannel::BodyChannel(size_t capacity) : m_ring(capacity == 0 ? 1 : capacity)
 bool BodyChannel::Push(const char* data, size_t length) {
   std::unique_lock<std::mutex> lock(m_mutex);
   while (length > 0) {
-    m_changed.wait(lock, [this] { return m_closed || m_size < m_ring.size(); });
+    if (!(m_closed || m_size < m_ring.size())) {
+      ++m_waiting;
+      m_changed.wait(lock, [this] { return m_closed || m_size < m_ring.size(); });
+      --m_waiting;
+    }
     if (m_closed) return false;
     const size_t tail = (m_head + m_size) % m_ring.size();
     const size_t room = std::min(m_ring.size() - m_size, m_ring.size() - tail);
@@ -18,7 +22,7 @@ bool BodyChannel::Push(const char* data, size_t length) {
     m_size += n;
     data += n;
     length -= n;
-    m_changed.notify_all();
+    if (m_waiting > 0) m_changed.notify_all();
   }
   return !m_closed;
 }
@@ -33,7 +37,13 @@ void BodyChannel::Finish(bool complete) {
 long BodyChannel::Pop(unsigned char* out, long want) {
   if (want <= 0) return 0;
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_closed || m_size > 0 || m_finished; });
+  // Enough for the whole read, or half the ring: one wake-up per large piece, not per small push.
+  const size_t enough = std::min(static_cast<size_t>(want), std::max<size_t>(1, m_ring.size() / 2));
+  if (!(m_closed || m_size >= enough || m_finished)) {
+    ++m_waiting;
+    m_changed.wait(lock, [this, enough] { return m_closed || m_size >= enough || m_finished; });
+    --m_waiting;
+  }
   if (m_closed) return -1;
   if (m_size == 0) return m_complete ? 0 : -1;
   size_t taken = 0;
@@ -45,7 +55,7 @@ long BodyChannel::Pop(unsigned char* out, long want) {
     m_size -= n;
     taken += n;
   }
-  m_changed.notify_all();
+  if (m_waiting > 0) m_changed.notify_all();
   return static_cast<long>(taken);
 }
 

@@ -19,8 +19,9 @@ class BodyChannel {
   // Producer: no more bytes will come; `complete` is false when the body broke off early.
   void Finish(bool complete);
 
-  // Consumer: copies up to `want` bytes into `out`, waiting until some are there. Returns the count,
-  // 0 at the end of a complete body, -1 when the body broke off or the channel was closed.
+  // Consumer: copies up to `want` bytes into `out`, waiting until `want` bytes are there (or half the
+  // channel, or the body's end). Returns the count, 0 at the end of a complete body, -1 when the body
+  // broke off or the channel was closed.
   long Pop(unsigned char* out, long want);
   // Consumer: takes no more bytes; a waiting or later Push returns false.
   void Close();
@@ -28,6 +29,7 @@ class BodyChannel {
  private:
   std::mutex m_mutex;
   std::condition_variable m_changed;
+  int m_waiting = 0;  // threads waiting on m_changed: nobody to wake, no wake-up to pay for
   std::vector<char> m_ring;
   size_t m_head = 0;  // first unread byte
   size_t m_size = 0;  // unread bytes

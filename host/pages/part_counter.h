@@ -19,7 +19,10 @@ class PartCounter {
   uint64_t Add(const char* data, size_t length);
 
  private:
-  std::string m_pattern;  // "--" + boundary, in lower case
-  std::string m_window;   // the unmatched tail of the bytes so far, then the new ones, in lower case
+  // Counts the delimiters in `bytes`, none overlapping; returns where the last one ended (0: none).
+  size_t CountIn(const unsigned char* bytes, size_t length);
+
+  std::string m_pattern;         // "--" + boundary; its letters match in either case, as the scan's do
+  std::string m_window;          // the unmatched tail of the bytes so far (shorter than a delimiter)
   uint64_t m_delimiters = 0;
 };
