@@ -15,8 +15,10 @@ import subprocess
 import sys
 import tempfile
 
-# A Wine process that prints nothing for this long is stuck in the case it is running.
+# A Wine process that prints nothing for this long is stuck in the case it is running; one that
+# prints more lines than this for one case runs away in it.
 STALL_SECONDS = 45
+MAX_CASE_LINES = 2000
 
 
 def run_until_stalled(command, env):
@@ -40,6 +42,12 @@ def run_until_stalled(command, env):
                 streams[fd].extend(chunk)
             else:
                 del streams[fd]
+        # A case whose output never ends (a loop the engine does not leave) is stopped the same way.
+        if out[out.rfind(b"=== "):].count(b"\n") > MAX_CASE_LINES:
+            stalled = True
+            subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+            process.kill()
+            break
     process.wait()
     return bytes(out), bytes(err), stalled
 
