@@ -8,6 +8,7 @@
 #include <io.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "upload/spool_file.h"
@@ -64,7 +65,8 @@ bool SpoolFile::Write(const unsigned char* data, size_t length) {
 bool SpoolFile::Map(BodyBytes* body) {
   if (m_fd < 0) return false;
   const __int64 end = _lseeki64(m_fd, 0, SEEK_END);
-  if (end < 0) return false;
+  // A 32-bit process cannot address a body past its size_t; such a body is refused, not cut short.
+  if (end < 0 || static_cast<unsigned long long>(end) > SIZE_MAX) return false;
   return body->MapFile(m_fd, static_cast<size_t>(end));
 }
 
