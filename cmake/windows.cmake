@@ -80,10 +80,13 @@ endfunction()
 # Sources that stand in for Linux ones, in folders whose CMakeLists.txt stays the Linux description.
 function(zemra_windows_finish)
   set_property(TARGET zemra_asp PROPERTY SOURCES ${ZEMRA_ROOT}/platform/asp/page_objects.cpp)
+  zemra_windows_swap(zemra_odbc platform/odbc dsn_profile.cpp dsn_profile_windows.cpp)
+  target_link_libraries(zemra_odbc PUBLIC odbccp32)
   zemra_windows_swap(zemra_net platform/net tcp_connection.cpp tcp_connection_windows.cpp)
   target_link_libraries(zemra_net PUBLIC ws2_32)
   zemra_windows_swap(zemra_upload_core upload spool_file.cpp spool_file_windows.cpp)
   zemra_windows_swap(zemra_upload_core upload item_save.cpp item_save_windows.cpp)
+  zemra_windows_swap(zemra_upload_core upload body_bytes.cpp body_bytes_windows.cpp)
   zemra_windows_swap(ZEMRAFileUpload upload request_body_source.cpp request_body_source_windows.cpp)
   # The byte search calls memmem, which the Windows C runtime does not have.
   target_sources(zemra_upload_core PRIVATE ${ZEMRA_ROOT}/platform/compat/memmem.cpp)

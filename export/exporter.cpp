@@ -117,7 +117,7 @@ long Exporter::NextUniqueID(const std::string& query) {
   long max = LeadingInteger(text);
   // Unique ids are 32-bit in the exchange database and in every id member: an id past the range
   // would be written as one value and reported as another, so the step fails instead.
-  if (max >= INT32_MAX || max < INT32_MIN - 1L)
+  if (max >= INT32_MAX || max < static_cast<long long>(INT32_MIN) - 1)
     throw CDBException("22003", 0, "the next unique id leaves the 32-bit range");
   return max + 1;
 }

@@ -1,36 +1,61 @@
-// Saving an uploaded file on Windows: binary mode, so no byte of the content is translated, and
-// target paths joined with a backslash; a client's file name may carry either separator.
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-
-#include <climits>
+// Saving an uploaded file on Windows: the bytes go from the body buffer unchanged (no text mode),
+// target paths are joined with a backslash and a client's file name may carry either separator.
+// A reparse point (a symbolic link or junction) at the target is opened as itself, never followed.
+#include <windows.h>
 
 #include "upload/item_save.h"
 
-long WriteItemContent(const unsigned char* body, const UploadItem& item, const std::string& path) {
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return 0;
-  const unsigned char* data = body + item.ContentStart;
-  size_t left = item.ContentEnd >= item.ContentStart + 2 ? item.ContentEnd - item.ContentStart - 2 : 0;
-  bool complete = true;
+namespace {
+
+bool WriteAll(HANDLE file, const unsigned char* data, size_t left) {
   while (left > 0) {
-    const int written = _write(fd, data, left > INT_MAX ? INT_MAX : static_cast<unsigned int>(left));
-    if (written <= 0) {
-      complete = false;
-      break;
-    }
+    const DWORD piece = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(file, data, piece, &written, nullptr) || written == 0) return false;
     data += written;
-    left -= static_cast<size_t>(written);
+    left -= written;
   }
-  if (_close(fd) != 0) complete = false;
-  return complete ? 1 : 0;
+  return true;
+}
+
+// Returns whether the open file is a reparse point rather than a plain file.
+bool IsReparsePoint(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return !GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+long WriteItemContent(const BodyBytes& body, const UploadItem& item, const std::string& path, SaveMode mode) {
+  const DWORD disposition = mode == SaveMode::kCreateNew ? CREATE_NEW : OPEN_ALWAYS;
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return mode == SaveMode::kCreateNew && taken ? kSaveExists : kSaveFailed;
+  }
+  // Overwriting: a link planted at the name makes the save fail, as on Linux.
+  if (mode == SaveMode::kOverwrite && (IsReparsePoint(file) || !SetEndOfFile(file))) {
+    CloseHandle(file);
+    return kSaveFailed;
+  }
+  const size_t left = item.ContentEnd >= item.ContentStart + 2 ? item.ContentEnd - item.ContentStart - 2 : 0;
+  bool complete = WriteAll(file, body.Data() + item.ContentStart, left);
+  if (!CloseHandle(file)) complete = false;
+  // A file this save created and could not fill (a full disk) is not left behind half written.
+  if (!complete && mode == SaveMode::kCreateNew) DeleteFileA(path.c_str());
+  return complete ? kSaved : kSaveFailed;
 }
 
 bool TargetExists(const std::string& path) {
-  const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return false;
-  _close(fd);
+  // The attributes of a reparse point are its own: a dangling link is found as well.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
   return true;
 }
 

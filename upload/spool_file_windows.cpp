@@ -1,14 +1,15 @@
 // The spool file on Windows: "upload0<N>.txt" in the root of the current drive (or in the folder
-// that ZEMRA_SPOOL_DIR names), created in binary mode only when nothing of that name exists, and
-// kept open read-write so the read-back needs no second open by name.
+// that ZEMRA_SPOOL_DIR names), created with CREATE_NEW so that nothing of that name (a file or a
+// planted reparse point) is ever opened, and kept open read-write so the mapping needs no second open.
+#include <windows.h>
+
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <direct.h>
 
 #include "upload/spool_file.h"
 
@@ -31,13 +32,21 @@ bool SpoolFile::Create(const std::string& folder) {
   const std::string prefix = folder + (separated ? "" : "\\") + "upload0";
   for (unsigned long n = 1; n != 0; ++n) {
     std::string path = prefix + std::to_string(n) + ".txt";
-    const int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+      if (fd < 0) {
+        CloseHandle(file);
+        DeleteFileA(path.c_str());
+        return false;
+      }
       m_fd = fd;
       m_path = std::move(path);
       return true;
     }
-    if (errno != EEXIST) return false;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
   }
   return false;
 }
@@ -53,22 +62,12 @@ bool SpoolFile::Write(const unsigned char* data, size_t length) {
   return true;
 }
 
-bool SpoolFile::ReadAll(std::unique_ptr<unsigned char[]>* buffer, size_t* length) {
+bool SpoolFile::Map(BodyBytes* body) {
   if (m_fd < 0) return false;
   const __int64 end = _lseeki64(m_fd, 0, SEEK_END);
-  if (end < 0 || _lseeki64(m_fd, 0, SEEK_SET) != 0) return false;
-  const size_t size = static_cast<size_t>(end);
-  std::unique_ptr<unsigned char[]> data(new unsigned char[size]);
-  size_t done = 0;
-  while (done < size) {
-    const size_t left = size - done;
-    const int got = _read(m_fd, data.get() + done, left > INT_MAX ? INT_MAX : static_cast<unsigned int>(left));
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  *buffer = std::move(data);
-  *length = size;
-  return true;
+  // A 32-bit process cannot address a body past its size_t; such a body is refused, not cut short.
+  if (end < 0 || static_cast<unsigned long long>(end) > SIZE_MAX) return false;
+  return body->MapFile(m_fd, static_cast<size_t>(end));
 }
 
 void SpoolFile::Close() {
@@ -78,5 +77,5 @@ void SpoolFile::Close() {
 
 void SpoolFile::Remove() {
   Close();
-  if (!m_path.empty()) _unlink(m_path.c_str());
+  if (!m_path.empty()) DeleteFileA(m_path.c_str());
 }

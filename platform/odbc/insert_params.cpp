@@ -160,6 +160,8 @@ ParameterizedSql ParameterizeInsert(const std::string& sql, Dialect dialect) {
       if (after == ',' || after == ')') {
         if (param.kind == SqlParam::Kind::kDecimal && dialect == Dialect::kSqlite)
           out += "CAST(? AS REAL)";
+        else if (param.kind == SqlParam::Kind::kDecimal && dialect == Dialect::kPostgres)
+          out += "CAST(? AS NUMERIC)";  // else the server reads the text as the column's type
         else
           out += '?';
         result.params.push_back(param);

@@ -26,7 +26,7 @@ std::string Describe(const SqlParam& p) {
 
 TEST(ParameterizeInsert, WholeLiteralValuesBecomeMarkers) {
   const Case cases[] = {
-      {"INSERT t(a,b,c) VALUES(1,'x',2.500000)", "INSERT t(a,b,c) VALUES(?,?,?)",
+      {"INSERT t(a,b,c) VALUES(1,'x',2.500000)", "INSERT t(a,b,c) VALUES(?,?,CAST(? AS NUMERIC))",
        {"i1", "tx", "x2.500000"}},
       {"INSERT t(a,b) VALUES(-5, 'it''s ''q''')", "INSERT t(a,b) VALUES(?, ?)", {"i-5", "tit's 'q'"}},
       {"INSERT t(a,b,c) VALUES('',NULL,'h\xc3\xa9')", "INSERT t(a,b,c) VALUES(?,NULL,?)", {"t", "th\xc3\xa9"}},

@@ -44,6 +44,8 @@ TEST_P(PreparedInsert, StoresWhatTheLiteralTextStores) {
       "'it''s \"q\"',-7,-9999999999,-0.100000,NULL,CONVERT(smallint,-3),'0012',' 5',50.920458",
       "'',0,0,0.000000,'12/31/2024 23:59:59',CONVERT(smallint,0),'',NULL,-1.000000",
       "'h\xc3\xa9llo \xe2\x9c\x93',2147483647,-2147483648,75.450291,NULL,NULL,'1e3','-0',0.5",
+      // A decimal into integer columns, as an exchange database's double flag comes back.
+      "'dec',3.0,0.0,1.0,NULL,0.0,'',NULL,2.0",
   };
   for (const char* values : rows) {
     m_conn.BeginTrans();
