@@ -8,6 +8,7 @@
 <li><a href="/upload.asp">Upload</a> files from a form (<code>ZEMRA.FileUpload</code>).</li>
 <li><a href="/mail.asp">Send a mail</a> through an SMTP server (<code>ZEMRA.MailComponent</code>).</li>
 <li><a href="/chart">Draw a project</a> of either database as a Gantt chart (a page of the host).</li>
+<li>The <a href="/vb/">same pages in VBScript</a>.</li>
 </ul>
 <p>You have opened <%= (function () { Session['visits'] = (Session('visits') || 0) + 1; return Session('visits'); })() %>
 page<%= Session('visits') == 1 ? '' : 's' %> of this index in this session.</p>

@@ -268,13 +268,26 @@ HRESULT ScriptResponse::Call(DISPID id, bool put, const CallArgs& args, VARIANT*
       if (m_onEnd) m_onEnd();
       return S_OK;
     }
-    case kCookies:
-      if (put) return DISP_E_MEMBERNOTFOUND;
-      VariantClear(result);
-      m_cookies->AddRef();
-      result->vt = VT_DISPATCH;
-      result->pdispVal = m_cookies;
-      return S_OK;
+    case kCookies: {
+      if (args.Count() == 0) {
+        if (put) return DISP_E_MEMBERNOTFOUND;
+        VariantClear(result);
+        m_cookies->AddRef();
+        result->vt = VT_DISPATCH;
+        result->pdispVal = m_cookies;
+        return S_OK;
+      }
+      // Cookies("name") and Cookies("name") = value in one call, as VBScript makes them: the
+      // collection answers.
+      std::vector<VARIANT> reversed(args.Count());
+      for (size_t i = 0; i < args.Count(); ++i) reversed[args.Count() - 1 - i] = args[i];
+      DISPID named = DISPID_PROPERTYPUT;
+      DISPPARAMS params = {reversed.data(), put ? &named : nullptr, static_cast<UINT>(reversed.size()), put ? 1u : 0u};
+      if (!put) VariantClear(result);
+      return m_cookies->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT,
+                               put ? DISPATCH_PROPERTYPUT : DISPATCH_PROPERTYGET | DISPATCH_METHOD, &params,
+                               put ? nullptr : result, nullptr, nullptr);
+    }
     case kBuffer:
       if (!put) {
         VariantClear(result);

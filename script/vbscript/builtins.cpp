@@ -300,6 +300,17 @@ Value FnAsc(Interpreter& in, Args& a) {
     if (kCp1252High[i] == c) return Value::Integer(static_cast<int16_t>(0x80 + i));
   return Value::Integer(63);  // '?': no letter of the code page
 }
+// The first byte: of a byte array (Request.BinaryRead's result), or of a text's UTF-16 form.
+Value FnAscB(Interpreter& in, Args& a) {
+  Value v = Arg(in, a, 0);
+  if (v.type() == VType::ByteArray) {
+    if (v.bytes().empty()) Throw(kErrInvalidCall);
+    return Value::Integer(static_cast<int16_t>(static_cast<unsigned char>(v.bytes()[0])));
+  }
+  std::u16string s = Str(in, a, 0);
+  if (s.empty()) Throw(kErrInvalidCall);
+  return Value::Integer(static_cast<int16_t>(s[0] & 0xFF));
+}
 Value FnAscW(Interpreter& in, Args& a) {
   std::u16string s = Str(in, a, 0);
   if (s.empty()) Throw(kErrInvalidCall);
@@ -850,6 +861,7 @@ const std::unordered_map<std::u16string, Builtin>& Builtins() {
       {u"strcomp", {FnStrComp, 2, 3}},   {u"strreverse", {FnStrReverse, 1, 1}},
       {u"chr", {FnChr, 1, 1}},           {u"chrw", {FnChrW, 1, 1}},
       {u"asc", {FnAsc, 1, 1}},           {u"ascw", {FnAscW, 1, 1}},
+      {u"ascb", {FnAscB, 1, 1}},
       {u"cstr", {FnCStr, 1, 1}},         {u"cint", {FnCInt, 1, 1}},
       {u"clng", {FnCLng, 1, 1}},         {u"cdbl", {FnCDbl, 1, 1}},
       {u"csng", {FnCSng, 1, 1}},         {u"cbool", {FnCBool, 1, 1}},

@@ -1,7 +1,8 @@
 // The page framework through real HTTP (curl against `zemra serve --pages`): includes, the Request
 // collections and their order, Response buffering, End and headers, sessions across requests and
 // their expiry, the application lock under fifty pages at once, a runaway page ended while others are
-// served, HRESULTs and thrown errors, and path tricks refused.
+// served, HRESULTs and thrown errors, and path tricks refused; each once with a site in JScript and
+// once with the same site in VBScript.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,8 +26,8 @@ struct Reply {
   std::string body;
 };
 
-// The fixture site: every page a test needs, written before the server starts.
-const std::vector<std::pair<std::string, std::string>> kPages = {
+// The fixture site: every page a test needs, written before the server starts, in JScript.
+const std::vector<std::pair<std::string, std::string>> kJScriptPages = {
     {"index.asp", "<%@ LANGUAGE=\"JScript\" %>\n<!--#include file=\"inc/head.inc\"-->\n<p>home</p>\n"},
     {"inc/head.inc", "<title><%= title() %></title><!--#include virtual=\"/inc/lib.inc\"-->\n"},
     {"inc/lib.inc", "<% function title() { return 'T' + (1 + 1); } %>"},
@@ -83,13 +84,95 @@ const std::vector<std::pair<std::string, std::string>> kPages = {
     {".hidden.txt", "secret\n"},
 };
 
-class Pages : public ::testing::Test {
+// The same site in VBScript. Its pages name no language: VBScript is the default.
+const std::vector<std::pair<std::string, std::string>> kVBScriptPages = {
+    {"index.asp", "<!--#include file=\"inc/head.inc\"-->\n<p>home</p>\n"},
+    {"inc/head.inc", "<title><%= Title() %></title><!--#include virtual=\"/inc/lib.inc\"-->\n"},
+    {"inc/lib.inc", "<% Function Title() : Title = \"T\" & (1 + 1) : End Function %>"},
+    {"sub/nested.asp", "<!--#include file=\"../inc/lib.inc\"--><%= Title() %>"},
+    {"cycle.asp", "<!--#include file=\"cycle.inc\"-->"},
+    {"cycle.inc", "<!--#include file=\"cycle.inc\"-->"},
+    {"escape.asp", "<!--#include file=\"../../etc/passwd\"-->"},
+    {"lookup.asp",
+     "q=<%= Request.QueryString(\"a\") %>;f=<%= Request.Form(\"a\") %>;c=<%= Request.Cookies(\"a\") %>;"
+     "any=<%= Request(\"a\") %>;only=<%= Request(\"b\") %>;n=<%= Request.QueryString.Count %>;"
+     "multi=<%= Request.QueryString(\"m\") %>;bytes=<%= Request.TotalBytes %>;"
+     "method=<%= Request.ServerVariables(\"REQUEST_METHOD\") %>;missing=<%= IsEmpty(Request(\"zz\")) %>"
+     "<% Dim k : For Each k In Request.QueryString : Response.Write \";\" & k : Next %>"},
+    {"binary.asp",
+     "<% Dim b : b = Request.BinaryRead(Request.TotalBytes)\n"
+     "Response.Write \"read \" & LenB(b) & \" first \" & AscB(b)\n"
+     "On Error Resume Next\nRequest.Form \"a\"\nIf Err.Number <> 0 Then Response.Write \";form refused\"\n%>"},
+    {"formfirst.asp",
+     "<% Dim f : f = Request.Form(\"a\")\nOn Error Resume Next\nRequest.BinaryRead 1\n"
+     "If Err.Number <> 0 Then Response.Write \"binary refused\"\n%>"},
+    {"buffer.asp",
+     "one<% Response.Clear %>two<% Response.Flush %>three<% Response.Clear %>four"
+     "<% On Error Resume Next\nResponse.Status = \"404 Not Found\"\nIf Err.Number <> 0 Then Response.Write \" status refused\"\n%>"},
+    {"end.asp",
+     "<% Response.Status = \"202 Accepted\" : Response.AddHeader \"X-Page\", \"yes\" : Response.Write \"kept\"\n"
+     "Response.End\nApplication(\"afterEnd\") = \"ran\" : Response.Write \"lost\" %>lost too"},
+    {"afterend.asp", "<% If IsEmpty(Application(\"afterEnd\")) Then Response.Write \"never ran\" Else Response.Write \"ran\" %>"},
+    {"redirect.asp", "<% Response.Write \"gone\" : Response.Redirect \"/index.asp\" : Response.Write \"lost\" %>"},
+    {"header.asp",
+     "<% On Error Resume Next\nResponse.AddHeader \"X-A\", \"v\" & vbCrLf & \"Set-Cookie: evil=1\"\n"
+     "If Err.Number <> 0 Then Response.Write \"refused\"\nOn Error GoTo 0\n"
+     "Response.ContentType = \"text/plain\" : Response.Cookies(\"flavour\") = 0 %>"},
+    {"cookie.asp", "<% Response.Cookies(\"flavour\") = \"oat meal\" : Response.Cookies(\"flavour\").Path = \"/sub\" %>ok"},
+    {"session.asp",
+     "<% If Request(\"timeout\") <> \"\" Then Session.Timeout = CDbl(Request(\"timeout\"))\n"
+     "Session(\"count\") = Session(\"count\") + 1 %>count=<%= Session(\"count\") %>;id=<%= Session.SessionID %>"},
+    {"abandon.asp", "<% Session.Abandon %>abandoned"},
+    {"nosession.asp", "no session here"},
+    {"counter.asp",
+     "<% Dim n, i : Application.Lock : n = Application(\"n\")\nFor i = 1 To 20000 : Next\n"
+     "Application(\"n\") = n + 1 : Application.Unlock %><%= n + 1 %>"},
+    {"total.asp", "<%= Application(\"n\") %>"},
+    {"loop.asp", "<% Server.ScriptTimeout = 2\nOn Error Resume Next\nDo\n  Do : Loop\nLoop %>"},
+    {"hresult.asp",
+     "<% Dim up, none : Set up = Server.CreateObject(\"ZEMRA.FileUpload\")\nOn Error Resume Next\n"
+     "up.GetFileSize \"a\", \"b\"\nResponse.Write \"caught \" & Err.Number\nErr.Clear\n"
+     "Set none = Server.CreateObject(\"No.Such\")\nResponse.Write \" and \" & Err.Number\n"
+     "On Error GoTo 0\nResponse.Write \" items \" & up.GetItemCount() %>"},
+    {"deep.asp", "<p>x</p>\n<!--#include file=\"inc/bad.inc\"-->\n<% Broken %>"},
+    {"inc/bad.inc", "<% Sub Broken()\n  Dim a : a = 1\n  a.No.Such\nEnd Sub %>"},
+    {"spin.asp", "<% Do : Loop %>"},
+    {"throw.asp", "<p>partial</p>\n<%\nDim secret : secret = \"source text\"\nErr.Raise 5000, \"page\", \"page broke\"\n%>"},
+    {"mappath.asp",
+     "<%= Server.MapPath(\"x.txt\") %>|<%= Server.MapPath(\"/sub/y\") %>|"
+     "<% On Error Resume Next\nServer.MapPath \"../../..\"\nIf Err.Number <> 0 Then Response.Write \"refused\"\n%>"},
+    {"plain.txt", "just text\n"},
+    {".hidden.txt", "secret\n"},
+};
+
+// A language's site and what the server's log says of its errors.
+struct Language {
+  std::string name;
+  const std::vector<std::pair<std::string, std::string>>* pages;
+  std::vector<std::string> serveArgs;  // VBScript is the server's default language
+  std::string thrown;                  // the log's text of throw.asp's error
+  std::string deep;                    // the log's text of the error inside inc/bad.inc
+  // hresult.asp: the numbers that script sees for a call with too many arguments and an unknown
+  // ProgID (VBScript gives its own numbers for these dispatch failures: 450 and 429).
+  std::string caught;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
+
+const Language kLanguages[] = {
+    {"JScript", &kJScriptPages, {"--script-language", "JScript"}, "/throw.asp line 4: Error: page broke",
+     "/inc/bad.inc line 3: TypeError", "caught 8002000e and 80040154 items 0"},
+    {"VBScript", &kVBScriptPages, {}, "/throw.asp line 4: VBScript runtime error 5000: page broke",
+     "/inc/bad.inc line 3: VBScript runtime error 424: Object required", "caught 450 and 429 items 0"},
+};
+
+class Pages : public ::testing::TestWithParam<Language> {
  protected:
   void SetUp() override {
     m_env = {{"ZEMRA_REGISTRY", m_dir.File("registry.reg")}, {"ZEMRA_SPOOL_DIR", m_dir.Path()}};
     for (const char* d : {"site", "site/inc", "site/sub", "scratch", "outside"})
       ASSERT_EQ(mkdir(m_dir.File(d).c_str(), 0700), 0);
-    for (const auto& [name, text] : kPages) WriteFile(Site() + "/" + name, text);
+    for (const auto& [name, text] : *GetParam().pages) WriteFile(Site() + "/" + name, text);
     WriteFile(m_dir.File("outside/leak.txt"), "outside\n");
     ASSERT_EQ(symlink(m_dir.File("outside").c_str(), (Site() + "/out").c_str()), 0);
     ASSERT_EQ(symlink(m_dir.File("outside/leak.txt").c_str(), (Site() + "/leak.txt").c_str()), 0);
@@ -98,8 +181,8 @@ class Pages : public ::testing::Test {
   }
 
   void Start(std::vector<std::string> extra = {}) {
-    // These pages are JScript; a page without a directive is VBScript unless the server says otherwise.
-    std::vector<std::string> args = {"--pages", Site(), "--script-language", "JScript", "--upload-dir", m_dir.File("scratch")};
+    std::vector<std::string> args = {"--pages", Site(), "--upload-dir", m_dir.File("scratch")};
+    args.insert(args.end(), GetParam().serveArgs.begin(), GetParam().serveArgs.end());
     args.insert(args.end(), extra.begin(), extra.end());
     m_server = std::make_unique<ServeProcess>(args, m_env, m_dir.Path());
     ASSERT_GT(m_server->Port(), 0) << m_server->Log();
@@ -135,7 +218,7 @@ class Pages : public ::testing::Test {
   int m_count = 0;
 };
 
-TEST_F(Pages, IncludesResolveInsideTheSiteOnly) {
+TEST_P(Pages, IncludesResolveInsideTheSiteOnly) {
   Start();
   Reply home = Get("/");
   EXPECT_EQ(home.status, 200);
@@ -152,7 +235,7 @@ TEST_F(Pages, IncludesResolveInsideTheSiteOnly) {
   EXPECT_TRUE(Contains(m_server->Log(), "/escape.asp line 1: the include \"../../etc/passwd\" is no file inside"));
 }
 
-TEST_F(Pages, RequestCollectionsAndTheirOrder) {
+TEST_P(Pages, RequestCollectionsAndTheirOrder) {
   Start();
   Reply r = Get("/lookup.asp?a=query&m=1&m=2", {"-b", "a=cookie", "--data", "a=form&b=form%20b"});
   EXPECT_EQ(r.status, 200);
@@ -165,7 +248,7 @@ TEST_F(Pages, RequestCollectionsAndTheirOrder) {
   EXPECT_EQ(Get("/formfirst.asp", {"--data", "a=1"}).body, "binary refused");
 }
 
-TEST_F(Pages, ResponseBufferEndRedirectAndHeaders) {
+TEST_P(Pages, ResponseBufferEndRedirectAndHeaders) {
   Start();
   Reply r = Get("/buffer.asp");
   EXPECT_EQ(r.body, "twofour status refused");  // Clear keeps what was flushed
@@ -190,7 +273,7 @@ TEST_F(Pages, ResponseBufferEndRedirectAndHeaders) {
   EXPECT_TRUE(Contains(r.headers, "Set-Cookie: flavour=oat%20meal; Path=/sub")) << r.headers;
 }
 
-TEST_F(Pages, SessionsLastAcrossRequestsUntilTheyExpireOrAreAbandoned) {
+TEST_P(Pages, SessionsLastAcrossRequestsUntilTheyExpireOrAreAbandoned) {
   Start();
   const std::string jar = m_dir.File("scratch/jar");
   Reply first = Get("/session.asp", {"-c", jar, "-b", jar});
@@ -215,7 +298,7 @@ TEST_F(Pages, SessionsLastAcrossRequestsUntilTheyExpireOrAreAbandoned) {
   EXPECT_TRUE(Contains(Get("/session.asp", {"-c", jar, "-b", jar}).body, "count=1;"));
 }
 
-TEST_F(Pages, ApplicationLockHoldsUnderFiftyConcurrentPages) {
+TEST_P(Pages, ApplicationLockHoldsUnderFiftyConcurrentPages) {
   Start();
   std::vector<Child> clients;
   for (int i = 0; i < 50; ++i) {
@@ -234,7 +317,7 @@ TEST_F(Pages, ApplicationLockHoldsUnderFiftyConcurrentPages) {
   EXPECT_EQ(Get("/total.asp").body, "50");
 }
 
-TEST_F(Pages, RunawayPageEndsWhileOthersAreServed) {
+TEST_P(Pages, RunawayPageEndsWhileOthersAreServed) {
   Start();
   auto argv = CurlArgs({}, "/loop.asp", 900);
   Child runaway(argv, Environment{}, m_dir.File("scratch/loop.out"), m_dir.File("scratch/loop.err"));
@@ -246,25 +329,25 @@ TEST_F(Pages, RunawayPageEndsWhileOthersAreServed) {
   EXPECT_EQ(Get("/index.asp").status, 200);
 }
 
-TEST_F(Pages, ErrorsAreCaughtByScriptOrEndInAPlainErrorPage) {
+TEST_P(Pages, ErrorsAreCaughtByScriptOrEndInAPlainErrorPage) {
   Start();
-  EXPECT_EQ(Get("/hresult.asp").body, "caught 8002000e and 80040154 items 0");
+  EXPECT_EQ(Get("/hresult.asp").body, GetParam().caught);
   Reply r = Get("/throw.asp");
   EXPECT_EQ(r.status, 500);
   EXPECT_FALSE(Contains(r.body, "partial"));
   EXPECT_FALSE(Contains(r.body, "page broke"));
   EXPECT_FALSE(Contains(r.body, "source text"));
-  EXPECT_TRUE(Contains(m_server->Log(), "/throw.asp line 4: Error: page broke"));
+  EXPECT_TRUE(Contains(m_server->Log(), GetParam().thrown)) << m_server->Log();
   // A line inside an include is named by the include's own file and line.
   EXPECT_EQ(Get("/deep.asp").status, 500);
-  EXPECT_TRUE(Contains(m_server->Log(), "/inc/bad.inc line 3: TypeError")) << m_server->Log();
+  EXPECT_TRUE(Contains(m_server->Log(), GetParam().deep)) << m_server->Log();
 }
 
-TEST_F(Pages, DetailedErrorsShowTheMessageOnLoopback) {
+TEST_P(Pages, DetailedErrorsShowTheMessageOnLoopback) {
   Start({"--page-errors", "detailed", "--script-timeout", "1"});
   Reply r = Get("/throw.asp");
   EXPECT_EQ(r.status, 500);
-  EXPECT_TRUE(Contains(r.body, "/throw.asp line 4: Error: page broke"));
+  EXPECT_TRUE(Contains(r.body, GetParam().thrown)) << r.body;
   EXPECT_FALSE(Contains(r.body, "source text"));
   // --script-timeout is every page's default time limit.
   r = Get("/spin.asp");
@@ -272,7 +355,7 @@ TEST_F(Pages, DetailedErrorsShowTheMessageOnLoopback) {
   EXPECT_TRUE(Contains(r.body, "/spin.asp: the page ran longer than its time limit of 1 s")) << r.body;
 }
 
-TEST_F(Pages, PathTricksAreRefusedAndSourceNeverSent) {
+TEST_P(Pages, PathTricksAreRefusedAndSourceNeverSent) {
   Start();
   struct Case {
     const char* path;
@@ -295,5 +378,8 @@ TEST_F(Pages, PathTricksAreRefusedAndSourceNeverSent) {
   const std::string site = Site();
   EXPECT_EQ(Get("/mappath.asp").body, site + "/x.txt|" + site + "/sub/y|refused");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Pages, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
 
 }  // namespace

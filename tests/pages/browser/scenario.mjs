@@ -95,17 +95,20 @@ export async function startSite() {
   };
 }
 
-// The walk: export, import, the chart of the imported project, upload, mail. `d` is the driver:
+// The sample pages come twice: in JScript at the site's root and in VBScript under /vb.
+export const pageSets = [{ language: 'JScript', prefix: '' }, { language: 'VBScript', prefix: '/vb' }];
+
+// The walk through one page set: export, import, the chart of the imported project, upload, mail. `d` is the driver:
 // goto, reload, text, attr, count, html, fill, setFiles, submit (posts the page's last form, checks
 // 200), click (follows a link or button to a new page), shoot (screenshot of one element).
-export async function walkSamplePages(d, site, browserName) {
+export async function walkSamplePages(d, site, browserName, { language, prefix }) {
   const { url, folders } = site;
-  await d.goto(`${url}/`);
+  await d.goto(`${url}${prefix}/`);
   assert.match(await d.text('body'), /You have opened 1\s+page/);
   await d.reload();
   assert.match(await d.text('body'), /You have opened 2\s+pages/);  // the session holds
 
-  await d.click('nav a[href="/export.asp"]');
+  await d.click(`nav a[href="${prefix}/export.asp"]`);
   assert.equal(await d.attr('input[name=SourcePWD]', 'type'), 'password');
   await d.fill('input[name=SourceDSN]', 'pg_product');
   await d.fill('input[name=DestinationDSN]', 'pg_exchange');
@@ -116,7 +119,7 @@ export async function walkSamplePages(d, site, browserName) {
   assert.match(await d.text('body'), /pg_exchange: an exchange database/);
   assert.ok(!(await d.html()).includes('not-shown'), 'a password came back into the page');
 
-  await d.click('nav a[href="/import.asp"]');
+  await d.click(`nav a[href="${prefix}/import.asp"]`);
   await d.fill('input[name=MSDSN]', 'pg_exchange');
   await d.fill('input[name=WQDSN]', 'pg_roundtrip');
   await d.fill('input[name=MSPROJID]', '1');
@@ -131,14 +134,14 @@ export async function walkSamplePages(d, site, browserName) {
   assert.equal(await d.count('svg.gantt path.summary'), 3);
   assert.equal(await d.count('svg.gantt path.link'), 4);
   assert.ok(await d.count('svg.gantt rect.done') >= 2);
-  await d.shoot('svg.gantt', path.join(outDir, `pages-gantt-${browserName}.png`));
+  await d.shoot('svg.gantt', path.join(outDir, `pages-gantt-${browserName}-${language}.png`));
 
   const files = {
     file1: { name: 'messdaten.bin', bytes: crypto.randomBytes(3 * 1024 * 1024 + 17) },
     file2: { name: 'crlf-first.txt', bytes: Buffer.from('\r\n--not a boundary\r\nend\r\n') },
   };
   for (const f of Object.values(files)) fs.writeFileSync(path.join(folders.files, f.name), f.bytes);
-  await d.goto(`${url}/upload.asp`);
+  await d.goto(`${url}${prefix}/upload.asp`);
   await d.fill('input[name=title]', 'Grüße – 日本語');
   for (const [field, f] of Object.entries(files)) await d.setFiles(`input[name=${field}]`, path.join(folders.files, f.name));
   await d.submit();
@@ -150,7 +153,7 @@ export async function walkSamplePages(d, site, browserName) {
     assert.ok(fs.readFileSync(path.join(folders.uploads, f.name)).equals(f.bytes), `${f.name} differs`);
   }
 
-  await d.goto(`${url}/mail.asp`);
+  await d.goto(`${url}${prefix}/mail.asp`);
   await d.fill('input[name=GateWay]', '127.0.0.1');
   await d.fill('input[name=RecipientAddress]', 'ann@example.test');
   await d.fill('input[name=FromAddress]', 'zemra@example.test');

@@ -1,0 +1,39 @@
+<%@ LANGUAGE="VBScript" %>
+<% Option Explicit %>
+<!--#include virtual="/inc/layout_vb.inc"-->
+<!--#include virtual="/inc/results_vb.inc"-->
+<%
+Dim project, exporter, source, destination, result
+PageStart "Export a project"
+If IsPost() Then
+  project = LeadingNumber(Field("ProjectID"))
+  If IsNull(project) Then
+    Response.Write "<p class=""failed"">The project number must be a number.</p>" & vbLf
+  Else
+    Set exporter = Server.CreateObject("ZEMRA.Export")
+    source = exporter.IsODBCValid(Field("SourceDSN"), Field("SourceUID"), Field("SourcePWD"))
+    destination = exporter.IsODBCValid(Field("DestinationDSN"), Field("DestinationUID"), Field("DestinationPWD"))
+    result = exporter.ExportData(Field("SourceDSN"), Field("SourceUID"), Field("SourcePWD"), _
+                                 Field("DestinationDSN"), Field("DestinationUID"), Field("DestinationPWD"), project)
+%>
+<table>
+<tr><th>Product data source</th><td><%= H(Field("SourceDSN")) %>: <%= H(sourceMeanings(source)) %></td></tr>
+<tr><th>Exchange data source</th><td><%= H(Field("DestinationDSN")) %>: <%= H(sourceMeanings(destination)) %></td></tr>
+<tr><th>Project</th><td><%= project %></td></tr>
+<tr><th>Result</th><td id="result" class="<% If result = 0 Then Response.Write "ok" Else Response.Write "failed" %>"><span id="code"><%= result %></span>: <%= H(ExportMeaning(result)) %></td></tr>
+</table>
+<%
+  End If
+End If
+%>
+<form method="post" action="/vb/export.asp">
+<%= TextField("SourceDSN", "Product data source", Field("SourceDSN")) %>
+<%= TextField("SourceUID", "Product user", Field("SourceUID")) %>
+<%= PasswordField("SourcePWD", "Product password") %>
+<%= TextField("DestinationDSN", "Exchange data source", Field("DestinationDSN")) %>
+<%= TextField("DestinationUID", "Exchange user", Field("DestinationUID")) %>
+<%= PasswordField("DestinationPWD", "Exchange password") %>
+<%= TextField("ProjectID", "Project number", Field("ProjectID")) %>
+<p><button type="submit">Export</button></p>
+</form>
+<% PageEnd %>

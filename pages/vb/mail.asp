@@ -1,0 +1,52 @@
+<%@ LANGUAGE="VBScript" %>
+<% Option Explicit %>
+<!--#include virtual="/inc/layout_vb.inc"-->
+<%
+Dim attachment, path, refused, mailer, status, gateway
+PageStart "Send a mail"
+If IsPost() Then
+  ' An attachment is a file of the upload folder, named without a path: nothing else on the server
+  ' can be sent out from this form.
+  attachment = Field("Attachment")
+  path = ""
+  refused = False
+  If attachment <> "" Then
+    If InStr(attachment, "/") > 0 Or InStr(attachment, "\") > 0 Or Left(attachment, 1) = "." Then
+      refused = True
+    Else
+      path = Application("UploadFolder") & "/" & attachment
+    End If
+  End If
+  If refused Then
+%><p class="failed">The attachment must be the name of an uploaded file.</p><%
+  Else
+    Set mailer = Server.CreateObject("ZEMRA.MailComponent")
+    status = mailer.SendMail(Field("GateWay"), Field("RecipientAddress"), Field("RecipientName"), _
+                             Field("FromAddress"), Field("FromName"), Field("Subject"), Field("MailText"), _
+                             Field("Signature"), Field("CopyWrite"), path)
+    If status = 1 Then
+%>
+<p id="status" class="ok">MailStatus <%= status %>: the mail was sent</p>
+<%  Else %>
+<p id="status" class="failed">MailStatus <%= status %>: the mail was not sent (the gateway unreachable, a reply other than the one expected, or a line break in an address or the subject)</p>
+<%
+    End If
+  End If
+End If
+gateway = Field("GateWay")
+If gateway = "" Then gateway = "localhost"
+%>
+<form method="post" action="/vb/mail.asp">
+<%= TextField("GateWay", "SMTP server", gateway) %>
+<%= TextField("RecipientAddress", "To (address)", Field("RecipientAddress")) %>
+<%= TextField("RecipientName", "To (name)", Field("RecipientName")) %>
+<%= TextField("FromAddress", "From (address)", Field("FromAddress")) %>
+<%= TextField("FromName", "From (name)", Field("FromName")) %>
+<%= TextField("Subject", "Subject", Field("Subject")) %>
+<label><span>Text</span> <textarea name="MailText"><%= H(Field("MailText")) %></textarea></label>
+<%= TextField("Signature", "Signature", Field("Signature")) %>
+<%= TextField("CopyWrite", "Copyright line", Field("CopyWrite")) %>
+<%= TextField("Attachment", "Attach an uploaded file", Field("Attachment")) %>
+<p><button type="submit">Send</button></p>
+</form>
+<% PageEnd %>
