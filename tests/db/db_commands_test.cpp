@@ -2,6 +2,9 @@
 // a PostgreSQL DSN keeps a failed statement's transaction failed, and bad arguments are refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -82,9 +85,16 @@ TEST(DsnCommand, RefusesBadArguments) {
       {"add", "x", "--postgresql", "host=h port=1 dbname=d sslmode=off"},
       {"add", "x", "--postgresql", "host=h port=1 dbname=d user="},
   };
-  std::string before = IniText();
+  // An odbc.ini of this test's own: the shared one changes while other tests run beside this one.
+  const std::string shared = std::getenv("ODBCINI");
+  const std::string own = shared + ".refusals." + std::to_string(getpid());
+  const std::string before = "[kept]\nDriver=/nowhere.so\nDatabase=/nowhere.db\n";
+  std::ofstream(own) << before;
+  setenv("ODBCINI", own.c_str(), 1);
   for (const auto& args : bad) EXPECT_EQ(RunDsn(args), 2) << testing::PrintToString(args);
   EXPECT_EQ(IniText(), before);
+  setenv("ODBCINI", shared.c_str(), 1);
+  std::remove(own.c_str());
 }
 
 TEST(InitDbCommand, RefusesBadArgumentsAndReportsDatabaseErrors) {
