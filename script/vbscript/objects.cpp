@@ -200,11 +200,8 @@ Value ClassInstance::InvokeMember(const std::u16string& folded, WORD flags, std:
       if (f.folded == folded && f.isPublic) {
         Variable* v = Field(folded);
         if (!args.empty()) {
+          // An element put from outside the engine; the interpreter puts elements itself.
           if (!v->ref->IsArray()) Throw(kErrTypeMismatch);
-          std::vector<Value> indexes = args;
-          Value* slot = nullptr;
-          // Element put: reuse the interpreter's indexing through a get of the whole array.
-          (void)slot;
           Throw(kErrNoSuchAction);
         }
         *v->ref = *putValue;

@@ -99,11 +99,6 @@ Value Arithmetic(BinaryOp op, const Value& a, const Value& b) {
 
 // Bitwise operators: Boolean op Boolean stays Boolean; otherwise Integer or Long.
 Value Logical(BinaryOp op, const Value& a, const Value& b) {
-  auto nullFor = [&](bool known, bool knownValue) -> bool {
-    (void)known;
-    return knownValue;
-  };
-  (void)nullFor;
   if (a.IsNull() || b.IsNull()) {
     const Value& other = a.IsNull() ? b : a;
     if (other.IsNull()) return Value::Null();

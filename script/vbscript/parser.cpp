@@ -169,13 +169,7 @@ class Parser {
 
  private:
   // Not sits between And (5) and the comparisons (7).
-  ExprPtr ParseUnaryAt(int minPrec) {
-    if (IsWord(u"not") && minPrec <= 6) {
-      int line = Next().line;
-      auto e = Make(ExprKind::Not, line);
-      e->left = ParseExpr(6);
-      return e;
-    }
+  ExprPtr ParseUnaryAt(int) {
     if (IsWord(u"not")) {
       int line = Next().line;
       auto e = Make(ExprKind::Not, line);
