@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/automation_client.h"
+#include "host/command_options.h"
 #include "host/host_commands.h"
 #include "platform/asp/memory_context.h"
 
@@ -19,77 +20,76 @@ const char kCallUsage[] =
 
 namespace {
 
+// One member on the command line: a call with its arguments, or a property put.
 struct Invocation {
-  std::string member;
-  std::vector<std::string> args;
-  bool isPut = false;
-  std::string putValue;
+  std::string m_member;
+  std::vector<std::string> m_args;
+  bool m_isPut = false;
+  std::string m_putValue;
 };
 
 struct CallOptions {
-  bool json = false;
-  std::string requestFile;
-  std::vector<std::pair<std::string, std::string>> variables;
-  std::string progId;
-  std::vector<Invocation> invocations;
+  bool m_json = false;                                           // --json
+  bool m_help = false;                                           // --help among the options
+  std::string m_requestFile;                                     // --request
+  std::vector<std::pair<std::string, std::string>> m_variables;  // --var NAME=VALUE, in order
+  std::string m_progId;
+  std::vector<Invocation> m_invocations;
 };
 
+// Reads the options, the ProgID and the members; false with *error set for a usage error.
 bool ParseCall(const std::vector<std::string>& args, CallOptions* o, std::string* error) {
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      o->json = true;
-    } else if (a == "--request" && i + 1 < args.size()) {
-      o->requestFile = args[++i];
-    } else if (a == "--var" && i + 1 < args.size()) {
-      const std::string& nv = args[++i];
-      size_t eq = nv.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        *error = "--var takes NAME=VALUE, not " + nv;
-        return false;
-      }
-      o->variables.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
-    } else if (a.rfind("--", 0) == 0 && a != "--") {
-      *error = "unknown option " + a;
-      return false;
-    } else {
-      break;
-    }
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "", {{"--request", "--var"}, {"--json"}, {}, true, true}, &options)) {
+    *error = options.m_error;
+    return false;
   }
-  if (i >= args.size()) {
+  o->m_help = options.m_help;
+  if (o->m_help) return true;
+  o->m_json = options.Has("--json");
+  o->m_requestFile = options.Get("--request");
+  for (const std::string& nv : options.GetAll("--var")) {
+    size_t eq = nv.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      *error = "--var takes NAME=VALUE, not " + nv;
+      return false;
+    }
+    o->m_variables.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+  }
+  const std::vector<std::string>& words = options.m_words;
+  if (words.empty()) {
     *error = "a ProgID is needed";
     return false;
   }
-  o->progId = args[i++];
+  o->m_progId = words[0];
   Invocation current;
   bool open = false;
-  for (; i <= args.size(); ++i) {
-    if (i == args.size() || args[i] == "--") {
-      if (open) o->invocations.push_back(current);
+  for (size_t i = 1; i <= words.size(); ++i) {
+    if (i == words.size() || words[i] == "--") {
+      if (open) o->m_invocations.push_back(current);
       current = Invocation();
       open = false;
       continue;
     }
     if (!open) {
       open = true;
-      const std::string& m = args[i];
+      const std::string& m = words[i];
       size_t eq = m.find('=');
       if (eq != std::string::npos && eq > 0) {
-        current.member = m.substr(0, eq);
-        current.isPut = true;
-        current.putValue = m.substr(eq + 1);
+        current.m_member = m.substr(0, eq);
+        current.m_isPut = true;
+        current.m_putValue = m.substr(eq + 1);
       } else {
-        current.member = m;
+        current.m_member = m;
       }
-    } else if (current.isPut) {
-      *error = "a property put takes no further arguments: " + args[i];
+    } else if (current.m_isPut) {
+      *error = "a property put takes no further arguments: " + words[i];
       return false;
     } else {
-      current.args.push_back(args[i]);
+      current.m_args.push_back(words[i]);
     }
   }
-  if (o->invocations.empty()) {
+  if (o->m_invocations.empty()) {
     *error = "a member to call is needed";
     return false;
   }
@@ -103,22 +103,23 @@ void Fail(const AutomationError& e) { std::cerr << "zemra: " << e.message << " (
 int RunCall(const std::vector<std::string>& args) {
   CallOptions options;
   std::string error;
-  if (!ParseCall(args, &options, &error)) {
-    std::cerr << "zemra call: " << error << "\n" << kCallUsage;
-    return 2;
+  if (!ParseCall(args, &options, &error)) return UsageError("call", error, kCallUsage);
+  if (options.m_help) {
+    std::cout << kCallUsage;
+    return 0;
   }
   std::string body;
-  if (!options.requestFile.empty()) {
-    std::ifstream in(options.requestFile, std::ios::binary);
+  if (!options.m_requestFile.empty()) {
+    std::ifstream in(options.m_requestFile, std::ios::binary);
     if (!in) {
-      std::cerr << "zemra call: cannot read " << options.requestFile << "\n";
+      std::cerr << "zemra call: cannot read " << options.m_requestFile << "\n";
       return 2;
     }
     body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   AutomationError failure{S_OK, ""};
-  auto object = DispatchObject::Create(options.progId, &failure);
+  auto object = DispatchObject::Create(options.m_progId, &failure);
   if (!object) {
     Fail(failure);
     return 1;
@@ -129,8 +130,8 @@ int RunCall(const std::vector<std::string>& args) {
   bool hooks = object->HasMember("OnStartPage") && object->HasMember("OnEndPage");
   if (hooks) {
     page.Attach(new MemoryScriptingContext);
-    for (const auto& [name, value] : options.variables) page->Request()->SetServerVariable(name, value);
-    if (!options.requestFile.empty()) page->Request()->SetBody(body);
+    for (const auto& [name, value] : options.m_variables) page->Request()->SetServerVariable(name, value);
+    if (!options.m_requestFile.empty()) page->Request()->SetBody(body);
     CComVariant context;
     context.vt = VT_UNKNOWN;
     context.punkVal = static_cast<IScriptingContext*>(page.p);
@@ -145,23 +146,23 @@ int RunCall(const std::vector<std::string>& args) {
   }
 
   std::vector<std::string> jsonValues;
-  for (const Invocation& inv : options.invocations) {
+  for (const Invocation& inv : options.m_invocations) {
     HRESULT hr;
     CComVariant result;
-    if (inv.isPut) {
-      hr = object->Put(inv.member, TextArgument(inv.putValue), &failure);
+    if (inv.m_isPut) {
+      hr = object->Put(inv.m_member, TextArgument(inv.m_putValue), &failure);
     } else {
       std::vector<CComVariant> callArgs;
-      for (const std::string& a : inv.args) callArgs.push_back(TextArgument(a));
-      hr = object->Call(inv.member, callArgs, &result, &failure);
+      for (const std::string& a : inv.m_args) callArgs.push_back(TextArgument(a));
+      hr = object->Call(inv.m_member, callArgs, &result, &failure);
     }
     if (hr != S_OK) {
-      if (SUCCEEDED(hr)) failure = {hr, inv.member + ": returned " + HexHResult(hr)};
+      if (SUCCEEDED(hr)) failure = {hr, inv.m_member + ": returned " + HexHResult(hr)};
       Fail(failure);
       status = 1;
       break;
     }
-    if (options.json) {
+    if (options.m_json) {
       if (auto v = ResultJson(result)) jsonValues.push_back(*v);
     } else if (auto v = ResultText(result)) {
       std::cout << *v << "\n";
@@ -175,7 +176,7 @@ int RunCall(const std::vector<std::string>& args) {
       status = 1;
     }
   }
-  if (options.json) {
+  if (options.m_json) {
     std::cout << "[";
     for (size_t i = 0; i < jsonValues.size(); ++i) std::cout << (i ? "," : "") << jsonValues[i];
     std::cout << "]\n";

@@ -1,43 +1,82 @@
-// Option parsing of the job commands.
+// The host commands' argument parser.
 #include "host/command_options.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
-std::string CommandOptions::Get(const std::string& name) const {
-  auto it = values.find(name);
-  return it == values.end() ? std::string() : it->second;
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-bool ParseCommandOptions(const std::vector<std::string>& args, const std::string& command,
-                         const std::vector<std::string>& known, const std::vector<std::string>& required,
+}  // namespace
+
+bool CommandOptions::Has(const std::string& name) const {
+  return m_values.count(name) != 0 || Contains(m_flagsGiven, name);
+}
+
+std::string CommandOptions::Get(const std::string& name) const {
+  auto it = m_values.find(name);
+  return it == m_values.end() ? std::string() : it->second.back();
+}
+
+std::vector<std::string> CommandOptions::GetAll(const std::string& name) const {
+  auto it = m_values.find(name);
+  return it == m_values.end() ? std::vector<std::string>() : it->second;
+}
+
+bool ParseCommandOptions(const std::vector<std::string>& args, const std::string& command, const OptionRules& rules,
                          CommandOptions* out) {
-  size_t i = (!args.empty() && args[0] == command) ? 1 : 0;
+  size_t i = (!command.empty() && !args.empty() && args[0] == command) ? 1 : 0;
   for (; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word == "--help" || word == "-h") {
-      out->help = true;
+      out->m_help = true;
       return true;
     }
-    bool isKnown = false;
-    for (const std::string& k : known) isKnown = isKnown || word == k;
-    if (!isKnown) {
-      out->error = "unknown argument '" + word + "'";
+    if (word == "--" && rules.m_words) {
+      out->m_words.insert(out->m_words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    }
+    if (Contains(rules.m_flags, word)) {
+      out->m_flagsGiven.push_back(word);
+      continue;
+    }
+    if (Contains(rules.m_valued, word)) {
+      if (i + 1 >= args.size()) {
+        out->m_error = word + " needs a value";
+        out->m_refusedWord = word;
+        return false;
+      }
+      out->m_values[word].push_back(args[++i]);
+      continue;
+    }
+    if (!rules.m_words || word.rfind("--", 0) == 0) {
+      out->m_error = "unknown argument '" + word + "'";
+      out->m_refusedWord = word;
       return false;
     }
-    if (i + 1 >= args.size()) {
-      out->error = word + " needs a value";
-      return false;
+    if (rules.m_stopAtWord) {
+      out->m_words.insert(out->m_words.end(), args.begin() + static_cast<long>(i), args.end());
+      break;
     }
-    out->values[word] = args[++i];
+    out->m_words.push_back(word);
   }
-  for (const std::string& r : required) {
+  for (const std::string& r : rules.m_required) {
     if (!out->Has(r)) {
-      out->error = r + " is missing";
+      out->m_error = r + " is missing";
       return false;
     }
   }
   return true;
+}
+
+int UsageError(const std::string& command, const std::string& why, const char* usage) {
+  std::fprintf(stderr, "zemra %s: %s\n%s", command.c_str(), why.c_str(), usage);
+  return 2;
 }
 
 bool ParseInt32(const std::string& text, long* out) {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/command_options.h"
 #include "host/db_commands.h"
 #include "platform/odbc/connection_string.h"
 
@@ -166,11 +167,19 @@ bool ParsePostgres(const std::string& spec, std::map<std::string, std::string>* 
 }  // namespace
 
 int RunDsn(const std::vector<std::string>& args) {
-  size_t i = (!args.empty() && args[0] == "dsn") ? 1 : 0;
-  if (args.size() != i + 4 || args[i] != "add") return Usage();
-  const std::string& name = args[i + 1];
-  const std::string& kind = args[i + 2];
-  const std::string& value = args[i + 3];
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "dsn", {{"--sqlite", "--postgresql"}, {}, {}, true}, &options)) return Usage();
+  if (options.m_help) {
+    std::cout << kDsnUsage;
+    return 0;
+  }
+  // "add NAME" and exactly one back end with its value.
+  if (options.m_words.size() != 2 || options.m_words[0] != "add" || options.m_values.size() != 1 ||
+      options.m_values.begin()->second.size() != 1)
+    return Usage();
+  const std::string& name = options.m_words[1];
+  const std::string& kind = options.m_values.begin()->first;
+  const std::string& value = options.m_values.begin()->second.front();
   if (!SafeName(name)) {
     std::cerr << "dsn: unusable data-source name\n";
     return 2;
@@ -181,7 +190,7 @@ int RunDsn(const std::vector<std::string>& args) {
     if (value.empty() || !SafeValue(value)) return Usage();
     body = "Driver=" + Driver(kSqliteDrivers, 2, "SQLite3") + "\nDatabase=" + AbsolutePath(value) +
            "\nTimeout=10000\n";
-  } else if (kind == "--postgresql") {
+  } else {  // --postgresql
     std::map<std::string, std::string> pg;
     if (!ParsePostgres(value, &pg)) return Usage();
     // Protocol 7.4-0: the driver sets no savepoint per statement, so a failed statement leaves the
@@ -190,8 +199,6 @@ int RunDsn(const std::vector<std::string>& args) {
            "\nServername=" + pg["host"] + "\nPort=" + pg["port"] + "\nDatabase=" + pg["dbname"] +
            "\n" + (pg.count("user") ? "Username=" + pg["user"] + "\n" : "") +
            "Protocol=7.4-0\nCommLog=0\nDebug=0\n";
-  } else {
-    return Usage();
   }
   if (!WriteSection(name, body)) return 1;
   const std::string path = IniPath();

@@ -8,6 +8,7 @@
 
 #include "frame/identity.h"
 #include "host/automation_client.h"
+#include "host/command_options.h"
 #include "host/elf_version_info.h"
 #include "host/host_commands.h"
 #include "platform/com/creation.h"
@@ -173,13 +174,20 @@ int ListRegistered() {
 }  // namespace
 
 int RunInfo(const std::vector<std::string>& args) {
-  if (args.empty()) return ListRegistered();
-  if (args.size() != 1) {
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "", {{}, {}, {}, true}, &options)) return UsageError("info", options.m_error, kInfoUsage);
+  if (options.m_help) {
+    std::cout << kInfoUsage;
+    return 0;
+  }
+  const std::vector<std::string>& words = options.m_words;
+  if (words.empty()) return ListRegistered();
+  if (words.size() != 1) {
     std::cerr << kInfoUsage;
     return 2;
   }
   struct stat st;
-  if (args[0].find('/') != std::string::npos || (stat(args[0].c_str(), &st) == 0 && S_ISREG(st.st_mode)))
-    return InfoByLibrary(args[0]);
-  return InfoByProgId(args[0]);
+  if (words[0].find('/') != std::string::npos || (stat(words[0].c_str(), &st) == 0 && S_ISREG(st.st_mode)))
+    return InfoByLibrary(words[0]);
+  return InfoByProgId(words[0]);
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/command_options.h"
 #include "host/db_commands.h"
 #include "platform/odbc/database.h"
 #include "schema/schema.h"
@@ -23,21 +24,15 @@ int Usage() {
 }  // namespace
 
 int RunInitDb(const std::vector<std::string>& args) {
-  size_t i = (!args.empty() && args[0] == "init-db") ? 1 : 0;
-  std::string kindText;
-  bool sample = false;
-  std::vector<std::string> positional;
-  for (; i < args.size(); ++i) {
-    if (args[i] == "--kind" && i + 1 < args.size()) {
-      kindText = args[++i];
-    } else if (args[i] == "--sample") {
-      sample = true;
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage();
-    } else {
-      positional.push_back(args[i]);
-    }
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "init-db", {{"--kind"}, {"--sample"}, {}, true}, &options)) return Usage();
+  if (options.m_help) {
+    std::cout << kInitDbUsage;
+    return 0;
   }
+  const std::string kindText = options.Get("--kind");
+  const bool sample = options.Has("--sample");
+  const std::vector<std::string>& positional = options.m_words;
   if ((kindText != "product" && kindText != "exchange") || positional.empty() ||
       positional.size() > 3)
     return Usage();

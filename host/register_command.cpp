@@ -4,8 +4,10 @@
 #include <stdlib.h>
 
 #include <iostream>
+#include <optional>
 
 #include "host/automation_client.h"
+#include "host/command_options.h"
 #include "host/host_commands.h"
 #include "platform/com/creation.h"
 #include "platform/com/install_place.h"
@@ -30,10 +32,11 @@ std::vector<std::string> InstalledLibraries() {
   return libs;
 }
 
-int RunEntryPoint(std::vector<std::string> libs, const char* entry, const char* done) {
+// Calls `entry` of each library (the installation's own when none is named); returns the exit status.
+int RunEntryPoint(std::vector<std::string> libs, const char* entry, const char* done, const char* usage) {
   if (libs.empty()) libs = InstalledLibraries();
   if (libs.empty()) {
-    std::cerr << (std::string(entry) == "DllRegisterServer" ? kRegisterUsage : kUnregisterUsage);
+    std::cerr << usage;
     return 2;
   }
   int status = 0;
@@ -60,10 +63,26 @@ int RunEntryPoint(std::vector<std::string> libs, const char* entry, const char* 
   return status;
 }
 
+// The libraries named, in order; nothing with the exit status when the words are no list of
+// libraries (a usage error) or --help was asked for.
+std::optional<int> ReadLibraries(const std::vector<std::string>& args, const char* command, const char* usage,
+                                 std::vector<std::string>* libs) {
+  CommandOptions options;
+  if (!ParseCommandOptions(args, "", {{}, {}, {}, true}, &options)) return UsageError(command, options.m_error, usage);
+  if (options.m_help) {
+    std::cout << usage;
+    return 0;
+  }
+  *libs = options.m_words;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunRegister(const std::vector<std::string>& args) {
-  if (!args.empty() || !InstalledLibraries().empty()) {
+  std::vector<std::string> libs;
+  if (auto status = ReadLibraries(args, "register", kRegisterUsage, &libs)) return *status;
+  if (!libs.empty() || !InstalledLibraries().empty()) {
     // A registry that cannot be read would refuse every registration; registering is how it is
     // repaired, so the unreadable file is kept aside and a new one written from the libraries.
     const std::string path = Registry::DefaultPath();
@@ -78,9 +97,11 @@ int RunRegister(const std::vector<std::string>& args) {
       std::cerr << "zemra: the registry " << path << " could not be read; kept it as " << keptAs
                 << " and writing a new one\n";
   }
-  return RunEntryPoint(args, "DllRegisterServer", "registered");
+  return RunEntryPoint(libs, "DllRegisterServer", "registered", kRegisterUsage);
 }
 
 int RunUnregister(const std::vector<std::string>& args) {
-  return RunEntryPoint(args, "DllUnregisterServer", "unregistered");
+  std::vector<std::string> libs;
+  if (auto status = ReadLibraries(args, "unregister", kUnregisterUsage, &libs)) return *status;
+  return RunEntryPoint(libs, "DllUnregisterServer", "unregistered", kUnregisterUsage);
 }

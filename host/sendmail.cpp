@@ -23,27 +23,25 @@ const char kUsage[] =
     "  the four last options set ZEMRA_SMTP_SECURITY, ZEMRA_SMTP_USER, ZEMRA_SMTP_PASSWORD_FILE and\n"
     "  ZEMRA_SMTP_CA_FILE; a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line\n";
 
-int UsageError(const std::string& why) {
-  std::fprintf(stderr, "zemra sendmail: %s\n%s", why.c_str(), kUsage);
-  return 2;
-}
+int UsageError(const std::string& why) { return ::UsageError("sendmail", why, kUsage); }
 
 }  // namespace
 
 int RunSendMail(const std::vector<std::string>& args) {
   CommandOptions options;
-  if (!ParseCommandOptions(args, "sendmail",
-                           {"--gateway", "--to", "--to-name", "--from", "--from-name", "--subject", "--text",
-                            "--text-file", "--signature", "--copyright", "--attach", "--security", "--user",
-                            "--password-file", "--ca-file"},
-                           {"--gateway", "--to", "--from"}, &options))
-    return UsageError(options.error);
-  if (options.help) {
+  const OptionRules rules = {{"--gateway", "--to", "--to-name", "--from", "--from-name", "--subject", "--text",
+                              "--text-file", "--signature", "--copyright", "--attach", "--security", "--user",
+                              "--password-file", "--ca-file"},
+                             {},
+                             {"--gateway", "--to", "--from"}};
+  if (!ParseCommandOptions(args, "sendmail", rules, &options)) return UsageError(options.m_error);
+  if (options.m_help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (options.Has("--text") && options.Has("--text-file")) return UsageError("--text and --text-file exclude each other");
-  std::map<std::string, std::string>& values = options.values;
+  std::map<std::string, std::string> values;  // the last value of each option, "" for those not given
+  for (const auto& [name, given] : options.m_values) values[name] = given.back();
   if (options.Has("--security") && values["--security"] != "none" && values["--security"] != "starttls" &&
       values["--security"] != "tls")
     return UsageError("--security takes none, starttls or tls");

@@ -1,4 +1,5 @@
-// The zemra program: register, info and call, with their outputs, statuses and error lines.
+// The zemra program: register, info and call with their outputs, statuses and error lines, and the
+// help and usage errors of every command.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -120,6 +121,65 @@ TEST_F(Cli, EveryCommandAnswersHelpWithItsUsage) {
   ProcessResult bare = Zemra({"register"});
   EXPECT_EQ(bare.status, 2);
   EXPECT_EQ(bare.err, Zemra({"help", "register"}).out);
+}
+
+// --help further on among a command's options is read by the command's own parser, which stops there.
+TEST_F(Cli, HelpAmongTheOptionsShowsTheUsageAndRunsNothing) {
+  const std::vector<std::string> cases[] = {
+      {"register", "x.so", "--help"},
+      {"unregister", "x.so", "-h"},
+      {"info", "ZEMRA.Import", "--help"},
+      {"call", "--json", "--var", "A=b", "--help"},
+      {"init-db", "--kind", "product", "--help"},
+      {"dsn", "add", "x", "--help"},
+      {"export", "--source", "a", "--quiet", "--help"},
+      {"import", "--project", "1", "-h"},
+      {"sendmail", "--gateway", "127.0.0.1", "--help"},
+      {"serve", "--listen", "127.0.0.1:0", "--help"},
+  };
+  for (const auto& args : cases) {
+    ProcessResult r = Zemra(args);
+    EXPECT_EQ(r.status, 0) << testing::PrintToString(args) << ": " << r.err;
+    EXPECT_EQ(r.out, Zemra({"help", args[0]}).out) << testing::PrintToString(args);
+    EXPECT_EQ(r.err, "") << testing::PrintToString(args);
+  }
+}
+
+// A usage error exits with 2, writes nothing on standard output and shows the command's usage.
+TEST_F(Cli, UsageErrorsExitWith2AndShowTheUsage) {
+  const std::vector<std::string> cases[] = {
+      {"register", "--bogus"},
+      {"unregister", "--bogus", "x.so"},
+      {"info", "ZEMRA.Import", "ZEMRA.Export"},
+      {"info", "--bogus"},
+      {"call", "--json"},
+      {"call", "--request"},
+      {"call", "--var", "novalue", "ZEMRA.Import", "ZARareID"},
+      {"call", "--colour", "ZEMRA.Import", "ZARareID"},
+      {"call", "ZEMRA.Import"},
+      {"call", "ZEMRA.Import", "ZARareID=1", "2"},
+      {"init-db", "--kind", "product"},
+      {"init-db", "--kind", "product", "--force", "dsn"},
+      {"init-db", "--kind"},
+      {"dsn", "add", "x"},
+      {"dsn", "add", "x", "--sqlite"},
+      {"dsn", "add", "x", "--sqlite", "a.db", "--postgresql", "host=h port=1 dbname=d"},
+      {"dsn", "add", "x", "--sqlite", "a.db", "extra"},
+      {"export", "--project", "1", "--quiet"},
+      {"export", "--source", "a", "--dest", "b", "--project", "1", "stray"},
+      {"import", "--source"},
+      {"sendmail", "--gateway", "127.0.0.1", "--to", "b@x", "--from"},
+      {"serve", "--listen"},
+      {"serve", "--bogus", "1"},
+      {"serve", "--workers", "many"},
+  };
+  for (const auto& args : cases) {
+    ProcessResult r = Zemra(args);
+    EXPECT_EQ(r.status, 2) << testing::PrintToString(args) << ": " << r.err;
+    EXPECT_EQ(r.out, "") << testing::PrintToString(args);
+    EXPECT_NE(r.err.find("usage: zemra " + args[0] + " "), std::string::npos) << testing::PrintToString(args) << ": "
+                                                                             << r.err;
+  }
 }
 
 // A truncated or garbled registry makes every call fail; `register` keeps it aside and rebuilds.
