@@ -1,5 +1,6 @@
 // The commands of the `zemra` program that work on components through the class registry. Each
-// takes the arguments after its name and returns the process exit status.
+// takes the arguments after its name and returns the process exit status (0 for --help, 2 for a
+// usage error).
 #pragma once
 
 #include <string>

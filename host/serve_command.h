@@ -6,6 +6,6 @@
 #include <vector>
 
 // Runs `zemra serve [--listen HOST:PORT] [--upload-dir DIR] [--max-body BYTES]` until SIGINT or
-// SIGTERM; returns 0 after a clean stop, 1 when the server cannot run, 2 for bad arguments.
+// SIGTERM; returns 0 after a clean stop or for --help, 1 when the server cannot run, 2 for bad arguments.
 int RunServe(const std::vector<std::string>& args);
 extern const char* const kServeUsage;  // for --help
