@@ -40,7 +40,12 @@ struct CallOptions {
 // Reads the options, the ProgID and the members; false with *error set for a usage error.
 bool ParseCall(const std::vector<std::string>& args, CallOptions* o, std::string* error) {
   CommandOptions options;
-  if (!ParseCommandOptions(args, "", {{"--request", "--var"}, {"--json"}, {}, true, true}, &options)) {
+  OptionRules rules;
+  rules.m_valued = {"--request", "--var"};
+  rules.m_flags = {"--json"};
+  rules.m_words = true;
+  rules.m_stopAtWord = true;  // PROGID MEMBER [ARG...] [-- MEMBER [ARG...]]... as they stand
+  if (!ParseCommandOptions(args, "", rules, &options)) {
     *error = options.m_error;
     return false;
   }

@@ -168,7 +168,10 @@ bool ParsePostgres(const std::string& spec, std::map<std::string, std::string>* 
 
 int RunDsn(const std::vector<std::string>& args) {
   CommandOptions options;
-  if (!ParseCommandOptions(args, "dsn", {{"--sqlite", "--postgresql"}, {}, {}, true}, &options)) return Usage();
+  OptionRules rules;
+  rules.m_valued = {"--sqlite", "--postgresql"};
+  rules.m_words = true;  // add NAME
+  if (!ParseCommandOptions(args, "dsn", rules, &options)) return Usage();
   if (options.m_help) {
     std::cout << kDsnUsage;
     return 0;

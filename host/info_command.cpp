@@ -175,7 +175,9 @@ int ListRegistered() {
 
 int RunInfo(const std::vector<std::string>& args) {
   CommandOptions options;
-  if (!ParseCommandOptions(args, "", {{}, {}, {}, true}, &options)) return UsageError("info", options.m_error, kInfoUsage);
+  OptionRules rules;
+  rules.m_words = true;  // PROGID or LIB
+  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError("info", options.m_error, kInfoUsage);
   if (options.m_help) {
     std::cout << kInfoUsage;
     return 0;

@@ -25,7 +25,11 @@ int Usage() {
 
 int RunInitDb(const std::vector<std::string>& args) {
   CommandOptions options;
-  if (!ParseCommandOptions(args, "init-db", {{"--kind"}, {"--sample"}, {}, true}, &options)) return Usage();
+  OptionRules rules;
+  rules.m_valued = {"--kind"};
+  rules.m_flags = {"--sample"};
+  rules.m_words = true;  // DSN [UID [PWD]]
+  if (!ParseCommandOptions(args, "init-db", rules, &options)) return Usage();
   if (options.m_help) {
     std::cout << kInitDbUsage;
     return 0;

@@ -68,7 +68,9 @@ int RunEntryPoint(std::vector<std::string> libs, const char* entry, const char* 
 std::optional<int> ReadLibraries(const std::vector<std::string>& args, const char* command, const char* usage,
                                  std::vector<std::string>* libs) {
   CommandOptions options;
-  if (!ParseCommandOptions(args, "", {{}, {}, {}, true}, &options)) return UsageError(command, options.m_error, usage);
+  OptionRules rules;
+  rules.m_words = true;  // LIB...
+  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError(command, options.m_error, usage);
   if (options.m_help) {
     std::cout << usage;
     return 0;
