@@ -1,7 +1,9 @@
 // Registration entries in the runtime's registry file.
 #include "frame/registration.h"
 
-#include <cstdlib>
+#include <optional>
+
+#include "frame/settings.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void UnregisterComponent(const ComponentIdentity& id) {
 }
 
 std::string RegistrationLogPath() {
-  if (const char* p = std::getenv("ZEMRA_REGLOG"); p != nullptr && *p != '\0') return p;
+  if (std::optional<std::string> path = Setting(kRegistrationLogSetting.name)) return *path;
   return Folder(Registry::DefaultPath()) + "/reg.txt";
 }
 

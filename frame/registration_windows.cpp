@@ -1,10 +1,10 @@
 // Registration entries in the system registry under HKEY_CLASSES_ROOT (advapi32) and the type
 // library embedded as resource 1 of the DLL (oleaut32).
-#include <cstdlib>
 #include <string>
 
 #include "frame/module.h"
 #include "frame/registration.h"
+#include "frame/settings.h"
 #include "frame/windows/wide_path.h"
 #include "platform/com/com_ptr.h"
 
@@ -94,9 +94,6 @@ void UnregisterComponent(const ComponentIdentity& id) {
   UnRegisterTypeLib(GuidFromString(id.libid), 1, 0, 0x409, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
 }
 
-std::string RegistrationLogPath() {
-  if (const char* p = std::getenv("ZEMRA_REGLOG"); p != nullptr && *p != '\0') return p;
-  return "c:\\reg.txt";
-}
+std::string RegistrationLogPath() { return TextSetting(kRegistrationLogSetting.name, "c:\\reg.txt"); }
 
 void PrepareRegistrationLogFolder(const std::string&) {}

@@ -1,18 +1,14 @@
-// Settings read from the environment.
+// Reading the components' settings by their definitions in settings.h.
 #include "frame/settings.h"
 
-#include <cstdlib>
-
-std::optional<std::string> Setting(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') return std::nullopt;
-  return std::string(v);
+std::string ReadSetting(const TextSettingDefinition& setting) {
+  return TextSetting(setting.name, setting.byDefault != nullptr ? setting.byDefault : "");
 }
 
-long IntegerSetting(const char* name, long fallback) {
-  auto v = Setting(name);
-  if (!v) return fallback;
-  char* end = nullptr;
-  long n = std::strtol(v->c_str(), &end, 10);
-  return (end != nullptr && *end == '\0') ? n : fallback;
+long ReadSetting(const NumberSettingDefinition& setting) {
+  return IntegerSetting(setting.name, setting.least, setting.most, setting.byDefault);
 }
+
+std::optional<std::string> ReadSecret(const SecretSettingDefinition& setting) { return Setting(setting.name); }
+
+std::string SpoolFolderSetting() { return PathSetting({kSpoolDirSetting.name, "TMPDIR"}, "/tmp"); }

@@ -1,9 +1,10 @@
 // Initial passwords of imported resources; see resource_password.h.
 #include "import/resource_password.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include "frame/random_source.h"
+#include "frame/settings.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ std::string RandomPassword(size_t length) {
 }
 
 std::string InitialResourcePassword() {
-  const char* setting = std::getenv(kResourcePasswordSetting);
-  if (setting != nullptr && *setting != '\0') return setting;
+  if (std::optional<std::string> password = ReadSecret(kResourcePasswordSetting)) return *password;
   return RandomPassword(kRandomPasswordLength);
 }

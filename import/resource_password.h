@@ -5,9 +5,6 @@
 
 #include <string>
 
-// Name of the setting.
-constexpr const char* kResourcePasswordSetting = "ZEMRA_RESOURCE_PASSWORD";
-
 // Length of a drawn password.
 constexpr size_t kRandomPasswordLength = 20;
 

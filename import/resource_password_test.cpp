@@ -6,26 +6,28 @@
 #include <cstdlib>
 #include <set>
 
+#include "frame/settings.h"
+
 namespace {
 
 // Sets or clears the setting for one test and restores the previous state afterwards.
 class PasswordSetting {
  public:
   explicit PasswordSetting(const char* value) {
-    const char* old = std::getenv(kResourcePasswordSetting);
+    const char* old = std::getenv(kResourcePasswordSetting.name);
     if (old != nullptr) m_old = old;
     m_hadOld = old != nullptr;
     if (value != nullptr) {
-      setenv(kResourcePasswordSetting, value, 1);
+      setenv(kResourcePasswordSetting.name, value, 1);
     } else {
-      unsetenv(kResourcePasswordSetting);
+      unsetenv(kResourcePasswordSetting.name);
     }
   }
   ~PasswordSetting() {
     if (m_hadOld) {
-      setenv(kResourcePasswordSetting, m_old.c_str(), 1);
+      setenv(kResourcePasswordSetting.name, m_old.c_str(), 1);
     } else {
-      unsetenv(kResourcePasswordSetting);
+      unsetenv(kResourcePasswordSetting.name);
     }
   }
 

@@ -1,72 +1,43 @@
-// The mail sender's settings. A malformed value falls back to the default rather than
-// failing the mail: the script cannot see why a mail was not sent.
+// The mail sender's settings (their names and defaults are in frame/settings.h). A malformed value
+// falls back to the default rather than failing the mail: the script cannot see why a mail was not sent.
 #include "mail/mail_settings.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
+#include <optional>
 
-namespace {
+#include "frame/settings.h"
 
-constexpr int kDefaultPort = 25;
-constexpr int kDefaultTimeoutSeconds = 60;
+int SmtpPort() { return static_cast<int>(ReadSetting(kSmtpPortSetting)); }
 
-// Returns the variable as a number in [low, high], or fallback when unset or not such a number.
-long ReadNumber(const char* name, long low, long high, long fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fallback;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < low || value > high) return fallback;
-  return value;
-}
-
-}  // namespace
-
-int SmtpPort() { return static_cast<int>(ReadNumber("ZEMRA_SMTP_PORT", 1, 65535, kDefaultPort)); }
-
-int SmtpTimeoutSeconds() {
-  // Capped so the value still fits the socket option's seconds field everywhere.
-  return static_cast<int>(ReadNumber("ZEMRA_SMTP_TIMEOUT", 0, 86400 * 365, kDefaultTimeoutSeconds));
-}
+int SmtpTimeoutSeconds() { return static_cast<int>(ReadSetting(kSmtpTimeoutSetting)); }
 
 std::string SmtpHeloName() {
-  const char* text = std::getenv("ZEMRA_SMTP_HELO");
-  if (text == nullptr) return std::string();
-  for (const char* c = text; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
+  const std::string name = ReadSetting(kSmtpHeloSetting);
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte == 0x7F) return std::string();
   }
-  return text;
+  return name;
 }
-
-namespace {
-
-std::string Text(const char* name) {
-  const char* text = std::getenv(name);
-  return text == nullptr ? std::string() : std::string(text);
-}
-
-}  // namespace
 
 SmtpSecurity SmtpSecurityMode() {
-  const std::string mode = Text("ZEMRA_SMTP_SECURITY");
-  if (mode.empty() || mode == "none") return SmtpSecurity::kNone;
+  const std::string mode = ReadSetting(kSmtpSecuritySetting);
+  if (mode == "none") return SmtpSecurity::kNone;
   if (mode == "starttls") return SmtpSecurity::kStartTls;
   if (mode == "tls") return SmtpSecurity::kTls;
   return SmtpSecurity::kInvalid;
 }
 
-std::string SmtpUser() { return Text("ZEMRA_SMTP_USER"); }
+std::string SmtpUser() { return ReadSetting(kSmtpUserSetting); }
 
 bool SmtpPassword(std::string& password) {
   password.clear();
-  if (std::getenv("ZEMRA_SMTP_PASSWORD") != nullptr) {
-    password = Text("ZEMRA_SMTP_PASSWORD");
+  // Set to nothing, the variable still wins: an empty password is given, and no file is read.
+  if (std::optional<std::string> given = RawSetting(kSmtpPasswordSetting.name)) {
+    password = *given;
     return true;
   }
-  const std::string path = Text("ZEMRA_SMTP_PASSWORD_FILE");
+  const std::string path = ReadSetting(kSmtpPasswordFileSetting);
   if (path.empty()) return true;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -75,4 +46,4 @@ bool SmtpPassword(std::string& password) {
   return !in.bad();
 }
 
-std::string SmtpCaFile() { return Text("ZEMRA_SMTP_CA_FILE"); }
+std::string SmtpCaFile() { return ReadSetting(kSmtpCaFileSetting); }

@@ -16,8 +16,9 @@ constexpr int kQuitReplySeconds = 2;
 // Returns ZEMRA_SMTP_PORT when it holds a port number 1..65535, else 25.
 int SmtpPort();
 
-// Returns ZEMRA_SMTP_TIMEOUT in seconds when it holds a whole number >= 0, else 60: the bound of
-// the connect, of each send and of each whole reply. 0 means that they wait as long as they take.
+// Returns ZEMRA_SMTP_TIMEOUT in seconds when it holds a whole number from 0 to a year's seconds,
+// else 60: the bound of the connect, of each send and of each whole reply. 0 means that they wait
+// as long as they take.
 int SmtpTimeoutSeconds();
 
 // Returns ZEMRA_SMTP_HELO, the name the client gives itself in HELO, when it is set and holds no

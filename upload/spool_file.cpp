@@ -7,24 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
-namespace {
+#include "frame/settings.h"
 
-// Returns the environment variable's value, or "" when it is unset.
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-}  // namespace
-
-std::string SpoolDirectory() {
-  std::string folder = Env("ZEMRA_SPOOL_DIR");
-  if (folder.empty()) folder = Env("TMPDIR");
-  if (folder.empty()) folder = "/tmp";
-  return folder;
-}
+std::string SpoolDirectory() { return SpoolFolderSetting(); }
 
 SpoolFile::~SpoolFile() { Close(); }
 

@@ -10,12 +10,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
+#include "frame/settings.h"
 #include "upload/spool_file.h"
 
 std::string SpoolDirectory() {
-  const char* setting = std::getenv("ZEMRA_SPOOL_DIR");
-  if (setting != nullptr && *setting != '\0') return setting;
+  if (std::optional<std::string> folder = Setting(kSpoolDirSetting.name)) return *folder;
   // The drive of the current directory ("D:" for D:\web\scripts); its root takes the spool files.
   char* current = _getcwd(nullptr, 0);
   std::string drive = current != nullptr && current[0] != '\0' && current[1] == ':' ? std::string(current, 2) : "C:";

@@ -3,15 +3,9 @@
 
 #include <sys/statvfs.h>
 
-#include <cstdlib>
+#include "frame/settings.h"
 
-std::string SpoolFolder() {
-  for (const char* name : {"ZEMRA_SPOOL_DIR", "TMPDIR"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "/tmp";
-}
+std::string SpoolFolder() { return SpoolFolderSetting(); }
 
 bool HasRoomFor(const std::string& folder, uint64_t bytes) {
   struct statvfs info {};

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// Returns the folder the upload component spools into (its own rule: ZEMRA_SPOOL_DIR, else TMPDIR,
-// else /tmp).
+// Returns the folder the upload component spools into, read by the same rule (ZEMRA_SPOOL_DIR, else
+// TMPDIR, else /tmp: SpoolFolderSetting in frame/settings.h).
 std::string SpoolFolder();
 
 // Returns false when the file system of `folder` has fewer than `bytes` bytes free for an ordinary

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <sstream>
 
 #include "platform/com/install_place.h"
+#include "platform/settings/setting_reader.h"
 
 namespace {
 
@@ -127,16 +127,11 @@ class FileLock {
 }  // namespace
 
 std::string Registry::DefaultPath() {
-  if (const char* p = std::getenv("ZEMRA_REGISTRY"); p != nullptr && *p != '\0') return p;
+  if (std::optional<std::string> path = Setting(kPathSetting)) return *path;
   // An installed program shares one registry with every user and the service, kept by the package.
   if (auto place = RunningInstallPlace()) return place->stateDir + "/registry.reg";
-  std::string base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x != '\0') {
-    base = x;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : ".") + "/.local/share";
-  }
+  // HOME is the system's own and taken as it stands: set to nothing it is the root.
+  const std::string base = PathSetting({"XDG_DATA_HOME"}, RawSetting("HOME").value_or(".") + "/.local/share");
   return base + "/zemra/registry.reg";
 }
 

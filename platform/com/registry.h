@@ -13,6 +13,8 @@
 
 class Registry {
  public:
+  // The setting that names the registry file.
+  static constexpr const char* kPathSetting = "ZEMRA_REGISTRY";
   // The file in use: ZEMRA_REGISTRY; else, for an installed program, the system registry in its
   // state folder (/var/lib/zemra/registry.reg); else ${XDG_DATA_HOME:-~/.local/share}/zemra/registry.reg.
   static std::string DefaultPath();
