@@ -13,7 +13,7 @@
 #include <atomic>
 #include <new>
 
-#include "frame/identity.h"
+#include "frame/definitions/identity.h"
 #include "frame/module.h"
 #include "frame/object_dispatch.h"
 #include "platform/com/free_threaded_marshaler.h"
