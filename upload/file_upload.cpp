@@ -30,7 +30,7 @@ STDMETHODIMP CFileUpload::OnStartPage(IUnknown* piUnk) {
   HRESULT hr = m_page.Start(piUnk);
   if (FAILED(hr)) return hr;
   try {
-    RequestBodySource source(m_page.request);
+    RequestBodySource source(m_page.Request());
     return m_upload.Start(source) == 0 ? S_OK : S_FALSE;
   } catch (...) {
     return S_FALSE;
