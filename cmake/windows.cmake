@@ -23,7 +23,7 @@ endfunction()
 include(ExternalProject)
 set(ZEMRA_WRITE_IDL ${CMAKE_BINARY_DIR}/host-tools/write_idl)
 ExternalProject_Add(zemra_write_idl
-  SOURCE_DIR ${ZEMRA_ROOT}/frame/typelib
+  SOURCE_DIR ${ZEMRA_ROOT}/frame/definitions/typelib
   BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
   INSTALL_COMMAND ""
@@ -52,7 +52,7 @@ function(zemra_windows_component name)
   set(ZEMRA_TLB ${CMAKE_CURRENT_BINARY_DIR}/${name}.tlb)
   add_custom_command(OUTPUT ${idl}
     COMMAND ${ZEMRA_WRITE_IDL} ${name} > ${idl}
-    DEPENDS zemra_write_idl ${ZEMRA_ROOT}/frame/interface_tables.cpp ${ZEMRA_ROOT}/frame/identity.h
+    DEPENDS zemra_write_idl ${ZEMRA_ROOT}/frame/definitions/interface_tables.cpp ${ZEMRA_ROOT}/frame/definitions/identity.h
     COMMENT "Writing ${name}.idl")
   add_custom_command(OUTPUT ${ZEMRA_TLB}
     COMMAND ${ZEMRA_WIDL} ${ZEMRA_WIDL_FLAGS} -I${ZEMRA_WINE_IDL_DIR} -L${ZEMRA_STDOLE_DIR} -t -o ${ZEMRA_TLB} ${idl}
@@ -61,7 +61,7 @@ function(zemra_windows_component name)
   set(ZEMRA_RGS ${CMAKE_CURRENT_BINARY_DIR}/${name}.rgs)
   add_custom_command(OUTPUT ${ZEMRA_RGS}
     COMMAND ${ZEMRA_WRITE_IDL} --rgs ${name} > ${ZEMRA_RGS}
-    DEPENDS zemra_write_idl ${ZEMRA_ROOT}/frame/interface_tables.cpp ${ZEMRA_ROOT}/frame/identity.h
+    DEPENDS zemra_write_idl ${ZEMRA_ROOT}/frame/definitions/interface_tables.cpp ${ZEMRA_ROOT}/frame/definitions/identity.h
     COMMENT "Writing ${name}.rgs")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
   configure_file(${ZEMRA_ROOT}/cmake/version_info.rc.in ${rc} @ONLY)
@@ -86,8 +86,7 @@ function(zemra_windows_finish)
   target_link_libraries(zemra_net PUBLIC ws2_32)
   zemra_windows_swap(zemra_upload_core upload spool_file.cpp spool_file_windows.cpp)
   zemra_windows_swap(zemra_upload_core upload item_save.cpp item_save_windows.cpp)
-  zemra_windows_swap(zemra_upload_core upload body_bytes.cpp body_bytes_windows.cpp)
-  zemra_windows_swap(ZEMRAFileUpload upload request_body_source.cpp request_body_source_windows.cpp)
+  zemra_windows_swap(zemra_upload_core upload body_bytes_linux.cpp body_bytes_windows.cpp)
   # The byte search calls memmem, which the Windows C runtime does not have.
   target_sources(zemra_upload_core PRIVATE ${ZEMRA_ROOT}/platform/compat/memmem.cpp)
   target_compile_options(zemra_upload_core PRIVATE -include ${ZEMRA_ROOT}/platform/compat/memmem.h)

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "export/exporter.h"
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 
 class CExport : public IExport {
  public:

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "frame/identity.h"
+#include "frame/definitions/identity.h"
 #include "platform/com/dispatch.h"
 
 class Module {

@@ -13,9 +13,10 @@
 #include <atomic>
 #include <new>
 
-#include "frame/identity.h"
+#include "frame/definitions/identity.h"
 #include "frame/module.h"
 #include "frame/object_dispatch.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/free_threaded_marshaler.h"
 #include "platform/com/unknown.h"
 
@@ -117,7 +118,7 @@ class ComObject final : public T, public ISupportErrorInfo, public IConnectionPo
     Module::Instance().Lock();
   }
   ~ComObject() {
-    if (m_marshaler != nullptr) m_marshaler->Release();
+    m_marshaler.Release();  // before the unlock, which may let the library go
     Module::Instance().Unlock();
   }
 
@@ -152,5 +153,5 @@ class ComObject final : public T, public ISupportErrorInfo, public IConnectionPo
   std::atomic<ULONG> m_refs{1};
   Inner m_inner;
   IUnknown* m_outer;
-  IUnknown* m_marshaler = nullptr;
+  CComPtr<IUnknown> m_marshaler;
 };

@@ -2,7 +2,7 @@
 // the registered type library on Windows (object_dispatch_linux.cpp, object_dispatch_windows.cpp).
 #pragma once
 
-#include "frame/identity.h"
+#include "frame/definitions/identity.h"
 #include "platform/com/dispatch.h"
 
 // Maps a member name and its parameter names to DISPIDs without regard to case.

@@ -1,27 +1,7 @@
 // OnStartPage and OnEndPage as every page component does them.
 #include "frame/page_context.h"
 
-#include "platform/com/com_ptr.h"
-
-namespace {
-
-template <class T>
-void Drop(T** slot) {
-  if (*slot != nullptr) {
-    (*slot)->Release();
-    *slot = nullptr;
-  }
-}
-
-}  // namespace
-
-PageContext::~PageContext() {
-  Drop(&application);
-  Drop(&server);
-  Drop(&session);
-  Drop(&response);
-  Drop(&request);
-}
+#include <utility>
 
 HRESULT PageContext::Start(IUnknown* piUnk) {
   if (piUnk == nullptr) return E_POINTER;
@@ -40,20 +20,20 @@ HRESULT PageContext::Start(IUnknown* piUnk) {
   if (FAILED(hr = context->get_Application(&newApplication))) return hr;
   // The web server pairs the hooks once per page; should a second start come, it replaces the first.
   End();
-  request = newRequest.Detach();
-  response = newResponse.Detach();
-  server = newServer.Detach();
-  session = newSession.Detach();
-  application = newApplication.Detach();
-  started = true;
+  m_request = std::move(newRequest);
+  m_response = std::move(newResponse);
+  m_server = std::move(newServer);
+  m_session = std::move(newSession);
+  m_application = std::move(newApplication);
+  m_started = true;
   return S_OK;
 }
 
 void PageContext::End() {
-  started = false;
-  Drop(&request);
-  Drop(&response);
-  Drop(&server);
-  Drop(&session);
-  Drop(&application);
+  m_started = false;
+  m_request.Release();
+  m_response.Release();
+  m_server.Release();
+  m_session.Release();
+  m_application.Release();
 }

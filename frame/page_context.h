@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/asp/page_objects.h"
+#include "platform/com/com_ptr.h"
 
 class PageContext {
  public:
@@ -10,19 +11,30 @@ class PageContext {
   PageContext(const PageContext&) = delete;
   PageContext& operator=(const PageContext&) = delete;
   // Drops whatever is still held: application, server, session, response, request.
-  ~PageContext();
+  ~PageContext() = default;
 
   // Takes the five page objects from the scripting context `piUnk`. E_POINTER for null; on any
   // failure returns that call's code and holds nothing. A second call without End first drops
   // what the first took before it takes the new objects.
   HRESULT Start(IUnknown* piUnk);
-  // Clears `started` and releases request, response, server, session, application.
+  // Clears the started state and releases request, response, server, session, application.
   void End();
 
-  bool started = false;
-  IRequest* request = nullptr;
-  IResponse* response = nullptr;
-  ISessionObject* session = nullptr;
-  IServer* server = nullptr;
-  IApplicationObject* application = nullptr;
+  // True from a successful Start until End.
+  bool Started() const { return m_started; }
+  // The page's objects, borrowed (null while not started): the context keeps their references.
+  IRequest* Request() const { return m_request; }
+  IResponse* Response() const { return m_response; }
+  ISessionObject* Session() const { return m_session; }
+  IServer* Server() const { return m_server; }
+  IApplicationObject* Application() const { return m_application; }
+
+ private:
+  bool m_started = false;
+  // Declared in this order so that destruction releases application first and request last.
+  CComPtr<IRequest> m_request;
+  CComPtr<IResponse> m_response;
+  CComPtr<ISessionObject> m_session;
+  CComPtr<IServer> m_server;
+  CComPtr<IApplicationObject> m_application;
 };

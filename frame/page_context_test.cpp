@@ -24,16 +24,20 @@ TEST(PageContext, StartHoldsOneReferenceToEachAndEndReleasesThem) {
   {
     PageContext page;
     ASSERT_EQ(page.Start(context), S_OK);
-    EXPECT_TRUE(page.started);
+    EXPECT_TRUE(page.Started());
     Held h = Extra(context);
     EXPECT_EQ(h.request + h.response + h.server + h.session + h.application, 5u);
     EXPECT_EQ(context->RefCount(), 1u);  // the scripting context itself is not kept
     page.End();
-    EXPECT_FALSE(page.started);
+    EXPECT_FALSE(page.Started());
     h = Extra(context);
     EXPECT_EQ(h.request + h.response + h.server + h.session + h.application, 0u);
     page.End();  // a second end does nothing
     ASSERT_EQ(page.Start(context), S_OK);
+    ASSERT_EQ(page.Start(context), S_OK);  // a second start replaces what the first took
+    h = Extra(context);
+    EXPECT_EQ(h.request + h.response + h.server + h.session + h.application, 5u);
+    EXPECT_EQ(page.Request(), context->Request());
   }  // destroying the holder drops what it still holds
   Held h = Extra(context);
   EXPECT_EQ(h.request + h.response + h.server + h.session + h.application, 0u);
@@ -49,8 +53,8 @@ TEST(PageContext, NullAndFailingGettersLeaveNothingHeld) {
     const HRESULT failure = static_cast<HRESULT>(0x80004005 + static_cast<int>(g));
     context->FailGetter(g, failure);
     EXPECT_EQ(page.Start(context), failure);
-    EXPECT_FALSE(page.started);
-    EXPECT_EQ(page.request, nullptr);
+    EXPECT_FALSE(page.Started());
+    EXPECT_EQ(page.Request(), nullptr);
     Held h = Extra(context);
     EXPECT_EQ(h.request + h.response + h.server + h.session + h.application, 0u);
     EXPECT_EQ(context->RefCount(), 1u);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/identity.h"
+#include "frame/definitions/identity.h"
 #include "platform/com/types.h"
 #ifndef _WIN32
 #include "platform/com/registry.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "frame/identity.h"
+#include "frame/definitions/identity.h"
 #include "host/automation_client.h"
 #include "host/command_options.h"
 #include "host/elf_version_info.h"

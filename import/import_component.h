@@ -2,8 +2,8 @@
 // the five properties, whose puts are ignored.
 #pragma once
 
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 #include "import/importer.h"
 
 class CImport : public IImport {

@@ -1,8 +1,8 @@
 // The MailComponent class (ProgID ZEMRA.MailComponent): the page hooks and SendMail over the mail core.
 #pragma once
 
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 #include "frame/page_context.h"
 
 class CMailComponent : public IMailComponent {

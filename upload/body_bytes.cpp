@@ -1,10 +1,6 @@
-// The mapped or in-memory body. A private read-only mapping of the spool file: the scan and the saves
-// read the page cache in place, and dropping the pages again never loses a byte.
+// The mapped or in-memory body: what both platforms share. Mapping the spool file, giving its pages
+// back and unmapping it are the platform's (body_bytes_linux.cpp, body_bytes_windows.cpp).
 #include "upload/body_bytes.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <utility>
 
@@ -35,28 +31,14 @@ BodyBytes BodyBytes::FromMemory(std::unique_ptr<unsigned char[]> bytes, size_t l
 bool BodyBytes::MapFile(int fd, size_t length) {
   Reset();
   if (length == 0) return true;
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return false;
-  void* at = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, copy, 0);
-  if (at == MAP_FAILED) {
-    ::close(copy);
-    return false;
-  }
-  ::madvise(at, length, MADV_SEQUENTIAL);
-  m_data = static_cast<const unsigned char*>(at);
+  if (!MapView(fd, length)) return false;
   m_length = length;
   m_mapped = true;
-  m_fd = copy;
   return true;
 }
 
-void BodyBytes::ReleasePages() const {
-  if (m_mapped) ::madvise(const_cast<unsigned char*>(m_data), m_length, MADV_DONTNEED);
-}
-
 void BodyBytes::Reset() {
-  if (m_mapped) ::munmap(const_cast<unsigned char*>(m_data), m_length);
-  if (m_fd >= 0) ::close(m_fd);
+  if (m_mapped) UnmapView();
   m_memory.reset();
   m_data = nullptr;
   m_length = 0;

@@ -31,6 +31,13 @@ class BodyBytes {
   void Reset();
 
  private:
+  // The platform's part (body_bytes_linux.cpp, body_bytes_windows.cpp). Maps `length` (> 0) bytes of
+  // `fd` read-only at m_data and sets m_fd to a descriptor kept for copying, or -1; false when that
+  // fails, with nothing held.
+  bool MapView(int fd, size_t length);
+  // Unmaps m_data and closes m_fd, if any.
+  void UnmapView();
+
   const unsigned char* m_data = nullptr;
   size_t m_length = 0;
   std::unique_ptr<unsigned char[]> m_memory;

@@ -10,18 +10,28 @@
 
 namespace {
 
-using TextQuery = std::optional<std::string> (FormUpload::*)(const std::string&) const;
-
-HRESULT Query(const FormUpload& upload, TextQuery query, BSTR name, BSTR* out) {
+// Stores what `answer` gives in *out and returns S_OK; when memory runs out on the way, stores
+// `fallback` (the method's not-found answer) and returns S_FALSE. E_POINTER for a null `out`.
+template <class T, class Answer>
+HRESULT Answered(T* out, T fallback, Answer answer) {
   if (out == nullptr) return E_POINTER;
-  *out = nullptr;
   try {
-    std::optional<std::string> v = (upload.*query)(ToNarrow(name));
-    if (v) *out = ToWideResult(*v);
+    *out = answer();
     return S_OK;
   } catch (const std::bad_alloc&) {
+    *out = fallback;
     return S_FALSE;
   }
+}
+
+using TextQuery = std::optional<std::string> (FormUpload::*)(const std::string&) const;
+
+// A text query's answer as a new wide string, null for the none answer.
+HRESULT Query(const FormUpload& upload, TextQuery query, BSTR name, BSTR* out) {
+  return Answered<BSTR>(out, nullptr, [&]() -> BSTR {
+    std::optional<std::string> v = (upload.*query)(ToNarrow(name));
+    return v ? ToWideResult(*v) : nullptr;
+  });
 }
 
 }  // namespace
@@ -30,7 +40,7 @@ STDMETHODIMP CFileUpload::OnStartPage(IUnknown* piUnk) {
   HRESULT hr = m_page.Start(piUnk);
   if (FAILED(hr)) return hr;
   try {
-    RequestBodySource source(m_page.request);
+    RequestBodySource source(m_page.Request());
     return m_upload.Start(source) == 0 ? S_OK : S_FALSE;
   } catch (...) {
     return S_FALSE;
@@ -59,15 +69,11 @@ STDMETHODIMP CFileUpload::GetCharSet(BSTR Name, BSTR* CharSet) {
   return Query(m_upload, &FormUpload::GetCharSet, Name, CharSet);
 }
 STDMETHODIMP CFileUpload::GetValue(BSTR Name, BSTR* Value) {
-  if (Value == nullptr) return E_POINTER;
-  *Value = nullptr;
-  try {
+  return Answered<BSTR>(Value, nullptr, [&]() -> BSTR {
     // Straight from the stored value: a large field is not copied once more on its way out.
-    if (const char* text = m_upload.ValueText(ToNarrow(Name))) *Value = ToWideResult(text);
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return S_FALSE;
-  }
+    const char* text = m_upload.ValueText(ToNarrow(Name));
+    return text != nullptr ? ToWideResult(text) : nullptr;
+  });
 }
 STDMETHODIMP CFileUpload::GetFilePath(BSTR Name, BSTR* FilePath) {
   return Query(m_upload, &FormUpload::GetFilePath, Name, FilePath);
@@ -83,59 +89,30 @@ STDMETHODIMP CFileUpload::GetItemCount(INT* ItemCount) {
 }
 
 STDMETHODIMP CFileUpload::GetFileSize(BSTR Name, LONG* FileSize) {
-  if (FileSize == nullptr) return E_POINTER;
-  try {
-    long size = m_upload.GetFileSize(ToNarrow(Name));
-    *FileSize = size > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<LONG>(size);  // the interface's size is 32-bit
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    *FileSize = -1;
-    return S_FALSE;
-  }
+  return Answered<LONG>(FileSize, -1, [&] {
+    const long size = m_upload.GetFileSize(ToNarrow(Name));
+    return size > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<LONG>(size);  // the interface's size is 32-bit
+  });
 }
 
 STDMETHODIMP CFileUpload::SaveFileAs(BSTR Name, BSTR FilePath, LONG* SaveFileAs) {
-  if (SaveFileAs == nullptr) return E_POINTER;
-  try {
-    *SaveFileAs = static_cast<LONG>(m_upload.SaveFileAs(ToNarrow(Name), ToNarrow(FilePath)));
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    *SaveFileAs = 0;
-    return S_FALSE;
-  }
+  return Answered<LONG>(SaveFileAs, 0,
+                        [&] { return static_cast<LONG>(m_upload.SaveFileAs(ToNarrow(Name), ToNarrow(FilePath))); });
 }
 
 STDMETHODIMP CFileUpload::SaveFileIn(BSTR Name, BSTR FilePath, LONG* SaveFileIn) {
-  if (SaveFileIn == nullptr) return E_POINTER;
-  try {
-    *SaveFileIn = static_cast<LONG>(m_upload.SaveFileIn(ToNarrow(Name), ToNarrow(FilePath)));
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    *SaveFileIn = 0;
-    return S_FALSE;
-  }
+  return Answered<LONG>(SaveFileIn, 0,
+                        [&] { return static_cast<LONG>(m_upload.SaveFileIn(ToNarrow(Name), ToNarrow(FilePath))); });
 }
 
 STDMETHODIMP CFileUpload::CheckAndSaveFileAs(BSTR Name, BSTR FilePath, INT* CheckSaveFileAs) {
-  if (CheckSaveFileAs == nullptr) return E_POINTER;
-  try {
-    *CheckSaveFileAs = m_upload.CheckAndSaveFileAs(ToNarrow(Name), ToNarrow(FilePath));
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    *CheckSaveFileAs = 0;
-    return S_FALSE;
-  }
+  return Answered<INT>(CheckSaveFileAs, 0,
+                       [&] { return m_upload.CheckAndSaveFileAs(ToNarrow(Name), ToNarrow(FilePath)); });
 }
 
 STDMETHODIMP CFileUpload::CheckAndSaveFileIn(BSTR Name, BSTR FilePath, INT* SaveFileIn) {
-  if (SaveFileIn == nullptr) return E_POINTER;
-  try {
-    *SaveFileIn = m_upload.CheckAndSaveFileIn(ToNarrow(Name), ToNarrow(FilePath));
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    *SaveFileIn = 0;
-    return S_FALSE;
-  }
+  return Answered<INT>(SaveFileIn, 0,
+                       [&] { return m_upload.CheckAndSaveFileIn(ToNarrow(Name), ToNarrow(FilePath)); });
 }
 
 ZEMRA_COMPONENT_ENTRY_POINTS(CFileUpload)

@@ -2,8 +2,8 @@
 // request body, and the item queries and saving methods over the upload core.
 #pragma once
 
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 #include "frame/page_context.h"
 #include "upload/form_upload.h"
 

@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr size_t kConfirmationSlack = ZEMRA_FIND_SLACK;
+
 inline unsigned char Fold(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
@@ -94,7 +96,7 @@ namespace {
 
 // Confirmation bytes allowed for the distance covered so far; beyond that the rest goes linear, which
 // keeps a whole scan linear in the body whatever boundary and body a client sends.
-inline bool OverBudget(size_t work, size_t covered) { return work > 4 * covered + ZEMRA_FIND_SLACK; }
+inline bool OverBudget(size_t work, size_t covered) { return work > 4 * covered + kConfirmationSlack; }
 
 }  // namespace
 

@@ -44,7 +44,7 @@ long WriteItemContent(const BodyBytes& body, const UploadItem& item, const std::
                                                  : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return mode == SaveMode::kCreateNew && errno == EEXIST ? kSaveExists : kSaveFailed;
-  size_t left = item.ContentEnd >= item.ContentStart + 2 ? item.ContentEnd - item.ContentStart - 2 : 0;
+  const size_t left = SavedLength(item);
   size_t done = 0;
   bool complete = left == 0;
   if (!complete && body.FileDescriptor() >= 0)

@@ -17,6 +17,12 @@ enum class SaveMode {
 // The outcomes of WriteItemContent, valued as the saving methods report them.
 enum SaveResult : long { kSaveFailed = 0, kSaved = 1, kSaveExists = 2 };
 
+// Returns the number of bytes a save writes: the content without the CR LF before the next
+// delimiter, 0 when the content is shorter than that.
+inline size_t SavedLength(const UploadItem& item) {
+  return item.ContentEnd >= item.ContentStart + 2 ? item.ContentEnd - item.ContentStart - 2 : 0;
+}
+
 // Writes the item's content (without the CR LF before the next delimiter) to `path`. Returns kSaved
 // when every byte was written and the file closed, kSaveExists when kCreateNew found the name taken,
 // else kSaveFailed.

@@ -40,7 +40,7 @@ long WriteItemContent(const BodyBytes& body, const UploadItem& item, const std::
     CloseHandle(file);
     return kSaveFailed;
   }
-  const size_t left = item.ContentEnd >= item.ContentStart + 2 ? item.ContentEnd - item.ContentStart - 2 : 0;
+  const size_t left = SavedLength(item);
   bool complete = WriteAll(file, body.Data() + item.ContentStart, left);
   if (!CloseHandle(file)) complete = false;
   // A file this save created and could not fill (a full disk) is not left behind half written.

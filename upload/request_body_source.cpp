@@ -1,15 +1,17 @@
-// Reading the request through the page object interfaces.
+// Reading the request through the page object interfaces. The variable's name goes to the
+// dictionary through the frame's text conversion, like every other text, on either platform.
 #include "upload/request_body_source.h"
 
 #include "frame/text.h"
 #include "platform/com/com_ptr.h"
-#include "platform/com/utf.h"
 
 std::string RequestBodySource::ServerVariable(const std::string& name) {
   CComPtr<IRequestDictionary> variables;
   if (FAILED(m_request->get_ServerVariables(&variables)) || variables == nullptr) return std::string();
-  std::u16string wideName = WidenUtf8(name);
-  CComVariant key(wideName.c_str());
+  CComVariant key;
+  key.vt = VT_BSTR;
+  key.bstrVal = ToWideResult(name);
+  if (key.bstrVal == nullptr) return std::string();
   CComVariant value;
   if (FAILED(variables->get_Item(key, &value))) return std::string();
   if (FAILED(value.ChangeType(VT_BSTR))) return std::string();

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 #include "platform/asp/memory_context.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/creation.h"

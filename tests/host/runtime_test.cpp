@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/creation.h"
 #include "platform/com/registry.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "frame/interfaces.h"
+#include "frame/definitions/interfaces.h"
 #include "platform/asp/memory_context.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/creation.h"

@@ -96,11 +96,11 @@ TEST(PageContext, StartHoldsAllFiveAndEndReleasesThem) {
   PageContext page;
   EXPECT_EQ(page.Start(nullptr), E_POINTER);
   ASSERT_EQ(page.Start(&context), S_OK);
-  EXPECT_TRUE(page.started);
+  EXPECT_TRUE(page.Started());
   EXPECT_EQ(context.Held(), 5u);
   EXPECT_EQ(context.refs, 1u);  // the scripting context itself is not kept
   page.End();
-  EXPECT_FALSE(page.started);
+  EXPECT_FALSE(page.Started());
   EXPECT_EQ(context.Held(), 0u);
   page.End();
   EXPECT_EQ(context.Held(), 0u);
@@ -111,7 +111,7 @@ TEST(PageContext, AFailingGetterLeavesNothingHeld) {
   context.sessionFails = true;
   PageContext page;
   EXPECT_EQ(page.Start(&context), E_ACCESSDENIED);
-  EXPECT_FALSE(page.started);
+  EXPECT_FALSE(page.Started());
   EXPECT_EQ(context.Held(), 0u);
   EXPECT_EQ(context.refs, 1u);
 }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 
 struct TestedComponent {
   const ComponentIdentity* identity;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 
 namespace {
 

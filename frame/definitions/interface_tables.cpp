@@ -1,7 +1,7 @@
 // Member tables of the four interfaces: every member with its DISPID, parameters as declared
 // (direction and automation type), help text, and the thunk that calls its method-table entry.
-#include "frame/identity.h"
-#include "frame/interfaces.h"
+#include "frame/definitions/identity.h"
+#include "frame/definitions/interfaces.h"
 
 namespace {
 
