@@ -19,6 +19,8 @@ const char kCallUsage[] =
 
 namespace {
 
+using zemra::asp::MemoryScriptingContext;
+
 struct Invocation {
   std::string member;
   std::vector<std::string> args;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace zemra::mail {
+
 namespace {
 
 constexpr int kDefaultPort = 25;
@@ -76,3 +78,5 @@ bool SmtpPassword(std::string& password) {
 }
 
 std::string SmtpCaFile() { return Text("ZEMRA_SMTP_CA_FILE"); }
+
+}  // namespace zemra::mail

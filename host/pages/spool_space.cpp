@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace zemra::host::pages {
+
 std::string SpoolFolder() {
   for (const char* name : {"ZEMRA_SPOOL_DIR", "TMPDIR"}) {
     const char* value = std::getenv(name);
@@ -18,3 +20,5 @@ bool HasRoomFor(const std::string& folder, uint64_t bytes) {
   if (::statvfs(folder.c_str(), &info) != 0) return true;
   return static_cast<uint64_t>(info.f_bavail) * info.f_frsize >= bytes;
 }
+
+}  // namespace zemra::host::pages

@@ -12,6 +12,8 @@
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
+namespace zemra::asp {
+
 enum class MemberKind { kMethod, kProperty };
 
 struct AutomationMember {
@@ -99,3 +101,5 @@ class AutomationObject : public Iface, protected AutomationObjectBase {
   std::vector<AutomationMember> m_members;
   std::atomic<ULONG> m_refs{1};
 };
+
+}  // namespace zemra::asp

@@ -11,6 +11,8 @@
 
 #include "platform/asp/page_objects.h"
 
+namespace zemra::asp {
+
 // IUnknown and an IDispatch without members for one page-object interface.
 template <class Iface>
 class PageObject : public Iface {
@@ -151,3 +153,5 @@ class MemoryScriptingContext final : public PageObject<IScriptingContext> {
   MemoryApplication* m_application;
   std::map<PageGetter, HRESULT> m_failures;
 };
+
+}  // namespace zemra::asp

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <memory>
 
+namespace zemra::net {
+
 namespace {
 
 // Returns milliseconds left until deadline for poll (-1: no deadline), 0 when it has passed.
@@ -293,3 +295,5 @@ std::string FullyQualifiedHostName() {
   freeaddrinfo(found);
   return canonical.find('.') != std::string::npos ? canonical : std::string();
 }
+
+}  // namespace zemra::net

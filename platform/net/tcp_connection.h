@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemra::net {
+
 class TlsSession;
 
 class TcpConnection {
@@ -96,3 +98,5 @@ std::string FullyQualifiedHostName();
 
 // Returns this host's name as the system knows it (qualified or not), or empty.
 std::string LocalHostName();
+
+}  // namespace zemra::net

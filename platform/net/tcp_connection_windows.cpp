@@ -13,6 +13,8 @@
 #include "platform/net/tcp_connection.h"
 #include "platform/net/tls_session.h"
 
+namespace zemra::net {
+
 namespace {
 
 // What Await waits for, as the TLS session names it.
@@ -326,3 +328,5 @@ std::string FullyQualifiedHostName() {
   const std::string name = ComputerName(ComputerNameDnsFullyQualified);
   return name.find('.') != std::string::npos ? name : std::string();
 }
+
+}  // namespace zemra::net

@@ -9,7 +9,7 @@
 #include "script/vbscript/operators.h"
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 struct Expr;
 struct Stmt;
@@ -127,4 +127,4 @@ struct Program {
   std::string fileName;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -11,7 +11,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/interpreter.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 using Args = std::vector<Value>;
@@ -969,4 +969,4 @@ const std::unordered_map<std::u16string, Value>& BuiltinConstants() {
   return table;
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -10,7 +10,7 @@
 #include "script/vbscript/date_time.h"
 #include "script/vbscript/errors.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 std::u16string Utf16(const std::string& text) { return WidenUtf8(text); }
 std::string Utf8(const std::u16string& text) { return NarrowUtf16(text.data(), text.size()); }
@@ -235,4 +235,4 @@ std::u16string TypeNameOf(const Value& v) {
   return u"Unknown";
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

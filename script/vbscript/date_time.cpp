@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 
@@ -335,4 +335,4 @@ bool ParseDate(const std::u16string& text, double* out) {
   return true;
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -7,7 +7,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/interpreter.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 class Engine {
  public:
@@ -39,4 +39,4 @@ class Engine {
   std::vector<std::unique_ptr<Program>> m_pending;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

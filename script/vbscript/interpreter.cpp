@@ -11,7 +11,7 @@
 #include "script/vbscript/operators.h"
 #include "script/vbscript/parser.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 const IID IID_IEnumVARIANT = {0x00020404, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
@@ -1094,4 +1094,4 @@ void Interpreter::Randomize(double seed, bool haveSeed) {
   m_rnd = (m_rnd & 0xFF) | (mixed & 0xFFFF00);
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -15,7 +15,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/objects.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 class Interpreter;
 
@@ -147,4 +147,4 @@ class Interpreter {
   double m_lastRnd = 0;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

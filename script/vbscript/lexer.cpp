@@ -8,7 +8,7 @@
 #include "script/vbscript/date_time.h"
 #include "script/vbscript/errors.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 bool IsNameStart(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -303,4 +303,4 @@ std::vector<Token> Tokenize(const std::u16string& source, int firstLine) {
   return Lexer(source, firstLine).Run();
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

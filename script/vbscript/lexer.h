@@ -8,7 +8,7 @@
 
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 enum class Tok {
   Name,       // text: as written; folded: lower case
@@ -34,4 +34,4 @@ struct Token {
 // character, 1033 Unterminated string constant) with its line.
 std::vector<Token> Tokenize(const std::u16string& source, int firstLine = 1);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

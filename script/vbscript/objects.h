@@ -14,7 +14,7 @@
 #include "script/vbscript/ast.h"
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 class Interpreter;
 
@@ -114,4 +114,4 @@ class NativeObject : public EngineObject {
   std::unordered_map<std::u16string, Member> m_members;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

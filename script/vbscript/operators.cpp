@@ -7,7 +7,7 @@
 #include "script/vbscript/convert.h"
 #include "script/vbscript/errors.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 // Rank of the numeric result types: the wider of two operands decides.
@@ -248,4 +248,4 @@ Value Not(const Value& v) {
   }
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -5,7 +5,7 @@
 
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 enum class BinaryOp {
   Add, Subtract, Multiply, Divide, IntDivide, Mod, Power, Concat,
@@ -28,4 +28,4 @@ Value Not(const Value& v);
 // Three-way comparison as the comparison operators make it: -1, 0, 1, or 2 when either is Null.
 int Compare(const Value& left, const Value& right, CompareHints hints = {}, bool textCompare = false);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -6,7 +6,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/lexer.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 // Words that end an expression or start a statement part; never taken as a variable's name.
@@ -898,4 +898,4 @@ ExprPtr ParseExpression(const std::u16string& source) {
   return parser.ParseLoneExpression();
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

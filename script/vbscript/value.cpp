@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 Value::Value(const Value& other)
     : m_type(other.m_type),
@@ -213,4 +213,4 @@ HRESULT Value::FromVariant(const VARIANT& in, Value* out) {
   }
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

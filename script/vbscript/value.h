@@ -11,7 +11,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/variant.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 // VarType numbers of the values the engine makes.
 enum class VType : uint16_t {
@@ -100,4 +100,4 @@ class Value {
   std::unique_ptr<ArrayData> m_array;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

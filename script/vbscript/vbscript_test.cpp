@@ -8,7 +8,7 @@
 #include "script/vbscript/convert.h"
 #include "script/vbscript/engine.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 // A foreign automation object with one property, one method, a default member and a failing
@@ -202,4 +202,4 @@ TEST(Engine, CreateObjectGoesThroughTheHostFactory) {
 }
 
 }  // namespace
-}  // namespace vbs
+}  // namespace zemra::script::vbscript
