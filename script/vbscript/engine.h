@@ -32,7 +32,7 @@ class Engine {
   // Ends the running code at its next statement; safe from any thread.
   void Interrupt();
 
-  Interpreter& interpreter() { return *m_interp; }
+  Interpreter& GetInterpreter() { return *m_interp; }
 
  private:
   std::unique_ptr<Interpreter> m_interp;

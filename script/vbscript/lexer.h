@@ -11,17 +11,17 @@
 namespace zemra::script::vbscript {
 
 enum class Tok {
-  Name,       // text: as written; folded: lower case
-  Number,     // value
-  String,     // value
-  DateLit,    // value
-  Op,         // text: "+", "<=", "(", ",", ".", ...
-  EndOfStatement,  // a line end or ':' (text says which)
-  End,
+  kName,      // text: as written; folded: lower case
+  kNumber,    // value
+  kString,    // value
+  kDateLit,   // value
+  kOp,        // text: "+", "<=", "(", ",", ".", ...
+  kEndOfStatement,  // a line end or ':' (text says which)
+  kEnd,
 };
 
 struct Token {
-  Tok kind = Tok::End;
+  Tok kind = Tok::kEnd;
   std::u16string text;
   std::u16string folded;
   Value value;

@@ -72,7 +72,7 @@ class ClassInstance : public EngineObject {
   bool FindMember(const std::u16string& folded) const override;
   std::u16string TypeName() const override { return m_def->name; }
 
-  const ClassDef& def() const { return *m_def; }
+  const ClassDef& Definition() const { return *m_def; }
   // The instance's field, or null.
   Variable* Field(const std::u16string& folded);
   // The procedure of the given name and kind, or null.

@@ -8,9 +8,9 @@
 namespace zemra::script::vbscript {
 
 enum class BinaryOp {
-  Add, Subtract, Multiply, Divide, IntDivide, Mod, Power, Concat,
-  Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
-  And, Or, Xor, Eqv, Imp,
+  kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kMod, kPower, kConcat,
+  kEqual, kNotEqual, kLess, kGreater, kLessEqual, kGreaterEqual,
+  kAnd, kOr, kXor, kEqv, kImp,
 };
 
 // How a side of a comparison was written: a literal is converted to the other side's type.
