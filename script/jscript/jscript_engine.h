@@ -9,7 +9,7 @@
 #include "platform/com/com_ptr.h"
 #include "script/engine.h"
 
-struct duk_hthread;  // duktape's context, declared where duktape.h declares it
+struct duk_hthread;  // duktape's context, global as duktape.h declares it
 
 namespace zemra::script::jscript {
 
