@@ -7,6 +7,10 @@
 
 namespace {
 
+using zemra::asp::MemoryRequest;
+using zemra::asp::MemoryScriptingContext;
+using zemra::asp::PageGetter;
+
 // Every page object's count beyond the context's own reference.
 struct Held {
   ULONG request, response, server, session, application;

@@ -20,6 +20,8 @@ const char kCallUsage[] =
 
 namespace {
 
+using zemra::asp::MemoryScriptingContext;
+
 // One member on the command line: a call with its arguments, or a property put.
 struct Invocation {
   std::string m_member;

@@ -30,6 +30,25 @@
 
 namespace {
 
+using zemra::host::pages::AddChartPage;
+using zemra::host::pages::AddPages;
+using zemra::host::pages::AddScriptPages;
+using zemra::host::pages::BodyRefusal;
+using zemra::host::pages::FindPageLimit;
+using zemra::host::pages::GuardedServer;
+using zemra::host::pages::HtmlEscape;
+using zemra::host::pages::HtmlPage;
+using zemra::host::pages::KeepRawContentType;
+using zemra::host::pages::kPageLimits;
+using zemra::host::pages::PageLimit;
+using zemra::host::pages::PageSettings;
+using zemra::host::pages::ScriptPageOptions;
+using zemra::host::pages::SetPageLimit;
+using zemra::host::pages::SetPageLimitsFromEnvironment;
+using zemra::host::pages::SetRefusal;
+using zemra::host::pages::SpoolFolder;
+using zemra::host::pages::TakeScriptPageOptions;
+
 struct ServeOptions {
   std::string m_host = "127.0.0.1";
   int m_port = 8080;

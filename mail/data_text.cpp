@@ -2,6 +2,8 @@
 // would otherwise let a server that splits on LF see that line as the end of the data.
 #include "mail/data_text.h"
 
+namespace zemra::mail {
+
 std::string ToDataText(std::string_view message) {
   std::string out;
   out.reserve(message.size() + message.size() / 32 + 8);
@@ -23,3 +25,5 @@ std::string ToDataText(std::string_view message) {
   }
   return out;
 }
+
+}  // namespace zemra::mail

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::mail {
+
 namespace {
 
 TEST(DataTextTest, RepairsLineEndsThenDoublesLeadingDots) {
@@ -27,3 +29,5 @@ TEST(DataTextTest, RepairsLineEndsThenDoublesLeadingDots) {
 }
 
 }  // namespace
+
+}  // namespace zemra::mail

@@ -5,6 +5,8 @@
 #include "frame/text.h"
 #include "mail/send_mail.h"
 
+namespace zemra::mail {
+
 STDMETHODIMP CMailComponent::SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR RecipientName, BSTR FromAddress,
                                       BSTR FromName, BSTR Subject, BSTR MailText, BSTR Signature, BSTR CopyWrite,
                                       BSTR Attachment, LONG* MailStatus) {
@@ -14,11 +16,14 @@ STDMETHODIMP CMailComponent::SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR 
                         ToNarrow(FromAddress), ToNarrow(FromName),     ToNarrow(Subject),
                         ToNarrow(MailText), ToNarrow(Signature),       ToNarrow(CopyWrite),
                         ToNarrow(Attachment)};
-    *MailStatus = ::SendMail(request).mailStatus;
+    *MailStatus = mail::SendMail(request).mailStatus;
   } catch (...) {
     *MailStatus = 0;
   }
   return S_OK;
 }
 
-ZEMRA_COMPONENT_ENTRY_POINTS(CMailComponent)
+}  // namespace zemra::mail
+
+// The library's exports stay global: the system looks them up by these names.
+ZEMRA_COMPONENT_ENTRY_POINTS(zemra::mail::CMailComponent)

@@ -5,6 +5,8 @@
 #include "frame/definitions/interfaces.h"
 #include "frame/page_context.h"
 
+namespace zemra::mail {
+
 class CMailComponent : public IMailComponent {
  public:
   using Interface = IMailComponent;
@@ -23,3 +25,5 @@ class CMailComponent : public IMailComponent {
  private:
   PageContext m_page;
 };
+
+}  // namespace zemra::mail

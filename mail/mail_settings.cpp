@@ -7,6 +7,8 @@
 
 #include "frame/settings.h"
 
+namespace zemra::mail {
+
 int SmtpPort() { return static_cast<int>(ReadSetting(kSmtpPortSetting)); }
 
 int SmtpTimeoutSeconds() { return static_cast<int>(ReadSetting(kSmtpTimeoutSetting)); }
@@ -47,3 +49,5 @@ bool SmtpPassword(std::string& password) {
 }
 
 std::string SmtpCaFile() { return ReadSetting(kSmtpCaFileSetting); }
+
+}  // namespace zemra::mail

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace zemra::mail {
+
 // Most bytes and lines one reply of the server may hold; past them the reply counts as a network
 // failure, so a server cannot make the caller's memory grow without bound.
 constexpr std::size_t kMaxReplyBytes = 64 * 1024;
@@ -46,3 +48,5 @@ bool SmtpPassword(std::string& password);
 
 // Returns ZEMRA_SMTP_CA_FILE, a CA bundle to trust instead of the system's; empty for the system's.
 std::string SmtpCaFile();
+
+}  // namespace zemra::mail

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+namespace zemra::mail {
+
 namespace {
 
 TEST(MailSettingsTest, ValuesAndFallbacks) {
@@ -31,3 +33,5 @@ TEST(MailSettingsTest, ValuesAndFallbacks) {
 }
 
 }  // namespace
+
+}  // namespace zemra::mail

@@ -12,6 +12,8 @@
 
 #include "mail/mime_text.h"
 
+namespace zemra::mail {
+
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
@@ -192,3 +194,5 @@ std::string ComposeMessage(const std::string& subject, const std::string& fromNa
   AddLine(text, std::string(kBoundaryLine) + "--");
   return text;
 }
+
+}  // namespace zemra::mail

@@ -6,6 +6,8 @@
 
 #include "mail/message_stamp.h"
 
+namespace zemra::mail {
+
 // Returns the whole message, every line ended by CR LF: the plain layout when attachment is
 // empty, else the multipart layout with the file as a second part (its text lines, or its bytes
 // in base64 when it is no text), with the stamp's Date and Message-ID. Never fails: an unreadable
@@ -24,3 +26,5 @@ std::string AttachmentName(const std::string& attachment);
 // an LF is dropped, a last line without LF counts), followed by one more CR LF; empty when the
 // path names no readable regular file.
 std::string AttachmentText(const std::string& path);
+
+}  // namespace zemra::mail

@@ -10,6 +10,8 @@
 
 #include "platform/net/tcp_connection.h"
 
+namespace zemra::mail {
+
 namespace {
 
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -45,14 +47,14 @@ std::string MailDate(std::time_t when) {
 }
 
 const std::string& MailQualifiedHostName() {
-  static const std::string name = FullyQualifiedHostName();
+  static const std::string name = net::FullyQualifiedHostName();
   return name;
 }
 
 const std::string& MailHostName() {
   static const std::string name = [] {
     if (!MailQualifiedHostName().empty()) return MailQualifiedHostName();
-    const std::string plain = LocalHostName();
+    const std::string plain = net::LocalHostName();
     return plain.empty() ? std::string("localhost") : plain;
   }();
   return name;
@@ -73,3 +75,5 @@ MessageStamp NewMessageStamp() {
   return {MailDate(std::chrono::system_clock::to_time_t(now)),
           std::string("<") + unique + "@" + MailHostName() + ">"};
 }
+
+}  // namespace zemra::mail

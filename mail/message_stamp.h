@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+namespace zemra::mail {
+
 // The two header values a composed message carries (without their header names).
 struct MessageStamp {
   std::string date;       // RFC 5322 date-time, e.g. "Mon, 21 Dec 2026 13:05:09 +0100"
@@ -24,3 +26,5 @@ const std::string& MailHostName();
 
 // Returns this host's fully qualified name, or empty when it has none. Looked up once per process.
 const std::string& MailQualifiedHostName();
+
+}  // namespace zemra::mail

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+namespace zemra::mail {
+
 namespace {
 
 const std::string kUnderscores(74, '_');
@@ -262,3 +264,5 @@ TEST_F(MessageTest, BareFileNameIsLookedUpInTheCurrentFolder) {
 }
 
 }  // namespace
+
+}  // namespace zemra::mail

@@ -2,6 +2,8 @@
 // gets back exactly the text that went in (line ends aside, which a text part carries as CR LF).
 #include "mail/mime_text.h"
 
+namespace zemra::mail {
+
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -209,3 +211,5 @@ std::string ExtendedParameterValue(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace zemra::mail

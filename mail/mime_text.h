@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemra::mail {
+
 // The charset of narrow text, as declared in a mail.
 constexpr char kNarrowCharset[] = "UTF-8";
 
@@ -45,3 +47,5 @@ std::string QuotedString(std::string_view text);
 // Returns text as an RFC 2231 extended parameter value: the charset, two apostrophes, and every
 // byte that is not an attribute character percent-encoded.
 std::string ExtendedParameterValue(std::string_view text);
+
+}  // namespace zemra::mail

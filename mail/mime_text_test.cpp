@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemra::mail {
+
 namespace {
 
 TEST(MimeTextTest, ChecksThatChooseAnEncoding) {
@@ -70,3 +72,5 @@ TEST(MimeTextTest, HeaderEncodings) {
 }
 
 }  // namespace
+
+}  // namespace zemra::mail

@@ -17,6 +17,8 @@
 #include "mail/smtp_reply.h"
 #include "platform/net/tcp_connection.h"
 
+namespace zemra::mail {
+
 namespace {
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
@@ -239,7 +241,7 @@ class Dialogue {
   // Whether the last send went out and the last reply came whole: only then is the stream still
   // in step with the server, and worth a QUIT.
   bool m_healthy = false;
-  TcpConnection m_connection;
+  net::TcpConnection m_connection;
 };
 
 }  // namespace
@@ -278,3 +280,5 @@ const char* MailStepName(MailStep step) {
   }
   return "unknown";
 }
+
+}  // namespace zemra::mail

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemra::mail {
+
 // The texts of one call, narrow (UTF-8). recipientName is carried but used nowhere.
 struct MailRequest {
   std::string gateWay, recipientAddress, recipientName, fromAddress, fromName, subject, mailText,
@@ -42,3 +44,5 @@ MailOutcome SendMail(const MailRequest& request);
 
 // Returns a short English name of the step, for messages to an operator.
 const char* MailStepName(MailStep step);
+
+}  // namespace zemra::mail

@@ -8,11 +8,13 @@
 #include "mail/mail_settings.h"
 #include "mail/smtp_reply.h"
 
+namespace zemra::mail {
+
 namespace {
 
 // Reads one line into line, taking at most budget bytes from it. Returns false with the error
 // number that stands for the failure (0 when the peer closed, EMSGSIZE past the budget).
-bool ReceiveLine(TcpConnection& connection, std::size_t& budget, std::string& line, int& error) {
+bool ReceiveLine(net::TcpConnection& connection, std::size_t& budget, std::string& line, int& error) {
   line.clear();
   bool previousWasCr = false;
   for (;;) {
@@ -34,7 +36,7 @@ bool ReceiveLine(TcpConnection& connection, std::size_t& budget, std::string& li
 
 }  // namespace
 
-bool SendLine(TcpConnection& connection, std::string_view text, int timeoutSeconds) {
+bool SendLine(net::TcpConnection& connection, std::string_view text, int timeoutSeconds) {
   std::string line;
   line.reserve(text.size() + 2);
   line.append(text);
@@ -43,7 +45,7 @@ bool SendLine(TcpConnection& connection, std::string_view text, int timeoutSecon
   return connection.SendAll(line) == line.size();
 }
 
-bool ReceiveReply(TcpConnection& connection, int timeoutSeconds, std::string& last,
+bool ReceiveReply(net::TcpConnection& connection, int timeoutSeconds, std::string& last,
                   std::vector<std::string>* lines) {
   connection.StartDeadline(timeoutSeconds);
   std::size_t budget = kMaxReplyBytes;
@@ -58,3 +60,5 @@ bool ReceiveReply(TcpConnection& connection, int timeoutSeconds, std::string& la
     if (!IsContinuationLine(last)) return true;
   }
 }
+
+}  // namespace zemra::mail

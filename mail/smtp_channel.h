@@ -8,9 +8,11 @@
 
 #include "platform/net/tcp_connection.h"
 
+namespace zemra::mail {
+
 // Returns true when text followed by CR LF went out completely, in one send, within timeoutSeconds
 // (0: no time limit).
-bool SendLine(TcpConnection& connection, std::string_view text, int timeoutSeconds);
+bool SendLine(net::TcpConnection& connection, std::string_view text, int timeoutSeconds);
 
 // Reads one whole reply: lines marked as continued ("250-...") are read past, so nothing of it is
 // left to be mistaken for the reply to the next command. Returns true with its last line in last,
@@ -18,5 +20,7 @@ bool SendLine(TcpConnection& connection, std::string_view text, int timeoutSecon
 // NetworkFailureText in last when a receive fails, the server closes, timeoutSeconds pass before
 // the reply is whole (error ETIMEDOUT), or the reply grows past kMaxReplyBytes or kMaxReplyLines
 // (error EMSGSIZE). When lines is given, it receives every line of the reply as read.
-bool ReceiveReply(TcpConnection& connection, int timeoutSeconds, std::string& last,
+bool ReceiveReply(net::TcpConnection& connection, int timeoutSeconds, std::string& last,
                   std::vector<std::string>* lines = nullptr);
+
+}  // namespace zemra::mail

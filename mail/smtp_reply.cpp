@@ -2,6 +2,8 @@
 // replies have always seen it so.
 #include "mail/smtp_reply.h"
 
+namespace zemra::mail {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -21,3 +23,5 @@ bool IsContinuationLine(std::string_view line) {
 std::string NetworkFailureText(int errorNumber) {
   return std::to_string(errorNumber) + " Network error occured";
 }
+
+}  // namespace zemra::mail

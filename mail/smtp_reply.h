@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemra::mail {
+
 // Returns the first three characters of the line (all of it when shorter), stopping at a NUL.
 std::string_view ReplyCode(std::string_view line);
 
@@ -15,3 +17,5 @@ bool IsContinuationLine(std::string_view line);
 // (0 when the server closed the connection) followed by " Network error occured". It starts
 // with a digit but never equals an accepted code.
 std::string NetworkFailureText(int errorNumber);
+
+}  // namespace zemra::mail

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemra::mail {
+
 namespace {
 
 TEST(SmtpReplyTest, CodeIsTheFirstThreeCharacters) {
@@ -38,3 +40,5 @@ TEST(SmtpReplyTest, FailureTextStartsWithTheErrorNumber) {
 }
 
 }  // namespace
+
+}  // namespace zemra::mail

@@ -8,6 +8,8 @@
 
 #include "platform/com/unknown.h"
 
+namespace zemra::script {
+
 // Why a parse or a run did not complete.
 struct ScriptError {
   enum class Kind { kNone, kSyntax, kRuntime, kInterrupted };
@@ -40,3 +42,5 @@ class ScriptEngine {
 // A new engine for a page language ("VBScript", "JScript"; also "JavaScript" and "ECMAScript",
 // without regard to case); null when no engine serves that language.
 std::unique_ptr<ScriptEngine> CreateScriptEngine(const std::string& language);
+
+}  // namespace zemra::script

@@ -7,10 +7,15 @@
 #include "script/jscript/jscript_engine.h"
 #include "script/vbscript/vbscript_page_engine.h"
 
+namespace zemra::script {
+
 std::unique_ptr<ScriptEngine> CreateScriptEngine(const std::string& language) {
   std::string name = language;
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "jscript" || name == "javascript" || name == "ecmascript") return std::make_unique<JScriptEngine>();
-  if (name == "vbscript") return std::make_unique<VBScriptEngine>();
+  if (name == "jscript" || name == "javascript" || name == "ecmascript")
+    return std::make_unique<jscript::JScriptEngine>();
+  if (name == "vbscript") return std::make_unique<vbscript::VBScriptEngine>();
   return nullptr;
 }
+
+}  // namespace zemra::script

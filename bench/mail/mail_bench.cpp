@@ -20,6 +20,12 @@
 
 namespace {
 
+using zemra::mail::ComposeMessage;
+using zemra::mail::MailRequest;
+using zemra::mail::NewMessageStamp;
+using zemra::mail::SendMail;
+using zemra::mail::ToDataText;
+
 constexpr int kMessages = 2000;
 constexpr int kBlock = 100;
 constexpr int kRuns = 5;

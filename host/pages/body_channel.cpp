@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace zemra::host::pages {
+
 BodyChannel::BodyChannel(size_t capacity) : m_ring(capacity == 0 ? 1 : capacity) {}
 
 bool BodyChannel::Push(const char* data, size_t length) {
@@ -64,3 +66,5 @@ void BodyChannel::Close() {
   m_closed = true;
   m_changed.notify_all();
 }
+
+}  // namespace zemra::host::pages

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+namespace zemra::host::pages {
+
 class BodyChannel {
  public:
   // Holds at most `capacity` bytes that the page has not taken yet.
@@ -37,3 +39,5 @@ class BodyChannel {
   bool m_complete = false;
   bool m_closed = false;
 };
+
+}  // namespace zemra::host::pages

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+namespace zemra::host::pages {
+
 namespace {
 
 std::string Drain(BodyChannel& channel, long chunk) {
@@ -55,3 +57,5 @@ TEST(BodyChannel, CloseReleasesAWaitingProducer) {
   EXPECT_FALSE(pushed);
   EXPECT_EQ(channel.Pop(buffer, 2), -1);
 }
+
+}  // namespace zemra::host::pages

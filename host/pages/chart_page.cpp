@@ -13,6 +13,8 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::host::pages {
+
 namespace {
 
 const char kHtml[] = "text/html; charset=utf-8";
@@ -25,7 +27,7 @@ struct Project {
   std::vector<GanttLink> links;
 };
 
-std::string Value(const NamedTexts& form, const char* name) {
+std::string Value(const asp::NamedTexts& form, const char* name) {
   for (const auto& [n, v] : form)
     if (n == name) return v;
   return "";
@@ -116,7 +118,7 @@ void AddChartPage(httplib::Server& server) {
       response.status = 413;
       return;
     }
-    const NamedTexts form = ParseUrlEncoded(body);
+    const asp::NamedTexts form = asp::ParseUrlEncoded(body);
     const std::string dsn = Value(form, "dsn"), uid = Value(form, "uid"), projectText = Value(form, "project");
     const long project = std::atol(projectText.c_str());
     std::string page = "<h1>Project chart</h1>\n";
@@ -145,3 +147,5 @@ void AddChartPage(httplib::Server& server) {
     response.set_content(HtmlPage("Project chart", page), kHtml);
   });
 }
+
+}  // namespace zemra::host::pages

@@ -8,6 +8,8 @@
 
 #include "host/pages/html.h"
 
+namespace zemra::host::pages {
+
 namespace {
 
 constexpr double kRow = 26;        // row height
@@ -144,3 +146,5 @@ std::string GanttSvg(const std::string& title, const std::vector<GanttTask>& tas
   svg += "</svg>\n";
   return svg;
 }
+
+}  // namespace zemra::host::pages

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::host::pages {
+
 struct GanttTask {
   long id = 0;
   std::string name;
@@ -30,3 +32,5 @@ std::string GanttSvg(const std::string& title, const std::vector<GanttTask>& tas
 
 // Days since 1970-01-01 (with the time of day as a fraction) of a database date; false when unreadable.
 bool DayNumber(const std::string& date, double* days);
+
+}  // namespace zemra::host::pages

@@ -22,6 +22,8 @@
 
 #include "host/pages/html.h"
 
+namespace zemra::host::pages {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -366,3 +368,5 @@ void GuardedServer::Serve(socket_t sock) {
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
 }
+
+}  // namespace zemra::host::pages

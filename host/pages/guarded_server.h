@@ -12,6 +12,8 @@
 
 #include "host/pages/page_settings.h"
 
+namespace zemra::host::pages {
+
 // What the request being served on this thread knows of its connection.
 struct ConnectionState {
   std::atomic<bool> bodyTooSlow{false};  // a read of the body missed its deadline
@@ -41,3 +43,5 @@ class GuardedServer : public httplib::Server {
   std::unique_ptr<Gate> m_gate;
   std::unique_ptr<httplib::ThreadPool> m_workers;
 };
+
+}  // namespace zemra::host::pages

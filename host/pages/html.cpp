@@ -1,6 +1,8 @@
 // Escaping and the shared page frame.
 #include "host/pages/html.h"
 
+namespace zemra::host::pages {
+
 std::string HtmlEscape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -37,3 +39,5 @@ std::string HtmlPage(const std::string& title, const std::string& body) {
          "</style>\n</head>\n<body>\n" +
          body + "</body>\n</html>\n";
 }
+
+}  // namespace zemra::host::pages

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::host::pages {
+
 TEST(HtmlEscape, ReplacesEveryMarkupCharacterAndKeepsTheRest) {
   const std::pair<std::string, std::string> cases[] = {
       {"<script>alert(\"x\")</script>", "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"},
@@ -13,3 +15,5 @@ TEST(HtmlEscape, ReplacesEveryMarkupCharacterAndKeepsTheRest) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(HtmlEscape(in), out);
 }
+
+}  // namespace zemra::host::pages

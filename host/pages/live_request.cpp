@@ -3,12 +3,16 @@
 
 #include "host/pages/server_variables.h"
 
-CComPtr<MemoryScriptingContext> MakeLiveContext(const httplib::Request& request, const std::string& scriptName,
-                                                long totalBytes, BodyReader reader) {
-  CComPtr<MemoryScriptingContext> context;
-  context.Attach(new MemoryScriptingContext);
+namespace zemra::host::pages {
+
+CComPtr<asp::MemoryScriptingContext> MakeLiveContext(const httplib::Request& request, const std::string& scriptName,
+                                                     long totalBytes, asp::BodyReader reader) {
+  CComPtr<asp::MemoryScriptingContext> context;
+  context.Attach(new asp::MemoryScriptingContext);
   for (const auto& [name, value] : ServerVariables(request, scriptName))
     context->Request()->SetServerVariable(name, value);
   context->Request()->SetBodyReader(totalBytes, std::move(reader));
   return context;
 }
+
+}  // namespace zemra::host::pages

@@ -9,7 +9,11 @@
 #include "platform/asp/memory_context.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::host::pages {
+
 // Returns a new context for the page at `scriptName`; its request reads `totalBytes` bytes of body
 // through `reader`, which must stay usable until the context's last reference is gone.
-CComPtr<MemoryScriptingContext> MakeLiveContext(const httplib::Request& request, const std::string& scriptName,
-                                                long totalBytes, BodyReader reader);
+CComPtr<asp::MemoryScriptingContext> MakeLiveContext(const httplib::Request& request, const std::string& scriptName,
+                                                     long totalBytes, asp::BodyReader reader);
+
+}  // namespace zemra::host::pages

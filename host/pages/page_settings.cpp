@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+namespace zemra::host::pages {
+
 namespace {
 
 // "1048576", "512K", "100M", "1G" (powers of 1024), or only digits when `units` is false.
@@ -63,3 +65,5 @@ bool SetPageLimitsFromEnvironment(PageSettings* settings, std::string* error) {
   }
   return true;
 }
+
+}  // namespace zemra::host::pages

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zemra::host::pages {
+
 struct PageSettings {
   std::string uploadDir;      // absolute folder that the upload page saves into
   uint64_t maxBody;           // largest request body accepted, in bytes
@@ -65,3 +67,5 @@ bool SetPageLimit(const PageLimit& limit, const std::string& text, PageSettings*
 
 // Applies every ZEMRA_SERVE_* variable that is set; false with the reason of the first bad one.
 bool SetPageLimitsFromEnvironment(PageSettings* settings, std::string* error);
+
+}  // namespace zemra::host::pages

@@ -5,6 +5,8 @@
 
 #include "host/pages/page_settings.h"
 
+namespace zemra::host::pages {
+
 // Adds the form and the receiving page of an upload at /upload (upload_page.cpp).
 void AddUploadPage(httplib::Server& server, const PageSettings& settings);
 
@@ -16,3 +18,5 @@ inline void AddPages(httplib::Server& server, const PageSettings& settings) {
   AddIndexPage(server);
   AddUploadPage(server, settings);
 }
+
+}  // namespace zemra::host::pages

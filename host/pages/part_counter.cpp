@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace zemra::host::pages {
+
 std::string BoundaryOf(const std::string& contentType) {
   size_t at = 0;
   while ((at = contentType.find(';', at)) != std::string::npos) {
@@ -82,3 +84,5 @@ uint64_t PartCounter::Add(const char* data, size_t length) {
   m_window.assign(data + tail, length - tail);
   return m_delimiters == 0 ? 0 : m_delimiters - 1;
 }
+
+}  // namespace zemra::host::pages

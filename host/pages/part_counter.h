@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zemra::host::pages {
+
 // Returns the boundary parameter of a multipart Content-Type (by name, in any letter case, quoted or
 // not); without one, what the upload component then takes as the boundary (everything after the
 // first "=", or the whole text), so that the count bounds whatever the component's scan would make.
@@ -26,3 +28,5 @@ class PartCounter {
   std::string m_window;          // the unmatched tail of the bytes so far (shorter than a delimiter)
   uint64_t m_delimiters = 0;
 };
+
+}  // namespace zemra::host::pages

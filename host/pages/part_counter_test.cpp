@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::host::pages {
+
 namespace {
 
 TEST(PartCounter, CountsTheSameHoweverTheBodyIsCut) {
@@ -45,3 +47,5 @@ TEST(BoundaryOf, ReadsTheParameterByName) {
 }
 
 }  // namespace
+
+}  // namespace zemra::host::pages

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace zemra::host::pages {
+
 namespace {
 
 // Not a name a client can use: it holds a character that HTTP forbids in header names, and any
@@ -71,3 +73,5 @@ std::string RawContentType(const httplib::Request& request) {
   if (it != request.headers.end()) return it->second;
   return request.get_header_value("Content-Type");
 }
+
+}  // namespace zemra::host::pages

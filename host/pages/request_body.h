@@ -7,6 +7,8 @@
 
 #include <httplib.h>
 
+namespace zemra::host::pages {
+
 // The refusal a request body earns before anything reads it: 411 without a length (chunked),
 // 413 above `maxBody` bytes, 415 for a compressed body (Content-Encoding other than identity),
 // 507 when it would not fit the free space of `spoolFolder`; 0 when the body may be read.
@@ -24,3 +26,5 @@ uint64_t BodyLength(const httplib::Request& request);
 void KeepRawContentType(httplib::Request& request);
 // The request's Content-Type as the client sent it ("" when none).
 std::string RawContentType(const httplib::Request& request);
+
+}  // namespace zemra::host::pages

@@ -17,6 +17,8 @@
 #include "script/pages/page_runner.h"
 #include "upload/form_upload.h"
 
+namespace zemra::host::pages {
+
 namespace {
 
 // The built-in pages keep their paths; the site has every other one.
@@ -26,13 +28,13 @@ constexpr uint64_t kDrainBytes = 1 << 20;
 constexpr size_t kFileChunk = 64 * 1024;
 
 struct SiteState {
-  Site site;
-  SessionStore sessions;
-  ApplicationState application;
-  Watchdog watchdog;
+  script::Site site;
+  asp::SessionStore sessions;
+  asp::ApplicationState application;
+  script::Watchdog watchdog;
   ScriptPageOptions options;
   PageSettings settings;
-  SiteState(Site s, const ScriptPageOptions& o, const PageSettings& p)
+  SiteState(script::Site s, const ScriptPageOptions& o, const PageSettings& p)
       : site(std::move(s)), sessions(o.maxSessions, o.sessionMinutes), options(o), settings(p) {}
 };
 
@@ -89,7 +91,7 @@ void ServeStatic(const std::string& file, httplib::Response& response) {
                                 });
 }
 
-void Send(const ResponseOutput& out, httplib::Response& response) {
+void Send(const asp::ResponseOutput& out, httplib::Response& response) {
   response.status = out.status;
   for (const auto& [name, value] : out.headers) response.set_header(name.c_str(), value);
   for (const std::string& cookie : out.setCookies) response.set_header("Set-Cookie", cookie);
@@ -100,9 +102,9 @@ void Send(const ResponseOutput& out, httplib::Response& response) {
   response.set_content(out.body, type);
 }
 
-PageCall MakeCall(const SiteState& state, const httplib::Request& request, const std::string& file,
-                  const std::string& urlPath) {
-  PageCall call;
+script::PageCall MakeCall(const SiteState& state, const httplib::Request& request, const std::string& file,
+                          const std::string& urlPath) {
+  script::PageCall call;
   call.file = file;
   call.urlPath = urlPath;
   call.showDetails = state.options.detailedErrors && IsLoopback(request.remote_addr);
@@ -126,14 +128,14 @@ std::string RawPath(const httplib::Request& request) {
 bool Route(const SiteState& state, const httplib::Request& request, httplib::Response& response, std::string* file,
            std::string* urlPath) {
   switch (state.site.Resolve(RawPath(request), file, urlPath)) {
-    case Site::Lookup::kRefused:
+    case script::Site::Lookup::kRefused:
       std::cerr << "zemra serve: refused the path " << request.target << "\n";
       Refuse(response, 400);
       return false;
-    case Site::Lookup::kNotFound:
+    case script::Site::Lookup::kNotFound:
       Refuse(response, 404);
       return false;
-    case Site::Lookup::kDirectory: {
+    case script::Site::Lookup::kDirectory: {
       std::string location = *file;
       const size_t q = request.target.find('?');
       if (q != std::string::npos) location += request.target.substr(q);
@@ -141,7 +143,7 @@ bool Route(const SiteState& state, const httplib::Request& request, httplib::Res
       response.set_header("Location", location);
       return false;
     }
-    case Site::Lookup::kFile:
+    case script::Site::Lookup::kFile:
       break;
   }
   if (Extension(*file) != "asp") {
@@ -173,7 +175,7 @@ bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* o,
       o->scriptTimeoutSeconds = std::stol(v);
     } else if (a == "--script-language" && hasValue) {
       const std::string& v = (*args)[++i];
-      if (!CreateScriptEngine(v)) {
+      if (!script::CreateScriptEngine(v)) {
         *error = "--script-language takes VBScript or JScript, not " + v;
         return false;
       }
@@ -195,7 +197,7 @@ bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* o,
 
 bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, const PageSettings& settings,
                     std::string* error) {
-  auto site = Site::Open(options.dir, error);
+  auto site = script::Site::Open(options.dir, error);
   if (!site) return false;
   // A file saved into the site could be asked for as a page and would run.
   std::error_code ec;
@@ -205,7 +207,7 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
     return false;
   }
   auto state = std::make_shared<SiteState>(std::move(*site), options, settings);
-  auto environment = std::make_shared<PageEnvironment>();
+  auto environment = std::make_shared<script::PageEnvironment>();
   environment->site = &state->site;
   environment->sessions = &state->sessions;
   environment->application = &state->application;
@@ -219,8 +221,8 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
   server.Get(kSitePaths, [state, environment](const httplib::Request& request, httplib::Response& response) {
     std::string file, urlPath;
     if (!Route(*state, request, response, &file, &urlPath)) return;
-    PageCall call = MakeCall(*state, request, file, urlPath);
-    Send(RunScriptPage(*environment, std::move(call)), response);
+    script::PageCall call = MakeCall(*state, request, file, urlPath);
+    Send(script::RunScriptPage(*environment, std::move(call)), response);
   });
 
   // A page reads the body as it arrives, through Request.Form or Request.BinaryRead.
@@ -242,10 +244,10 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
       bool complete = reader([&](const char* data, size_t length) { return channel.Push(data, length); });
       channel.Finish(complete);
     });
-    PageCall call = MakeCall(*state, request, file, urlPath);
+    script::PageCall call = MakeCall(*state, request, file, urlPath);
     call.request.totalBytes = static_cast<long>(BodyLength(request));
     call.request.body = [&channel](BYTE* buffer, long want) { return channel.Pop(buffer, want); };
-    ResponseOutput out = RunScriptPage(*environment, std::move(call));
+    asp::ResponseOutput out = script::RunScriptPage(*environment, std::move(call));
     // What the page left unread stays unread: the connection closes after this response.
     channel.Close();
     pump.join();
@@ -255,8 +257,10 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
   server.Post(kSitePaths, [state, environment](const httplib::Request& request, httplib::Response& response) {
     std::string file, urlPath;
     if (!Route(*state, request, response, &file, &urlPath)) return;
-    PageCall call = MakeCall(*state, request, file, urlPath);
-    Send(RunScriptPage(*environment, std::move(call)), response);
+    script::PageCall call = MakeCall(*state, request, file, urlPath);
+    Send(script::RunScriptPage(*environment, std::move(call)), response);
   });
   return true;
 }
+
+}  // namespace zemra::host::pages

@@ -9,6 +9,8 @@
 
 #include "host/pages/page_settings.h"
 
+namespace zemra::host::pages {
+
 // The script pages' settings, each with its default here.
 struct ScriptPageOptions {
   std::string dir;                  // the site; empty: no script pages
@@ -31,3 +33,5 @@ void AddChartPage(httplib::Server& server);
 // Serves the site on every path but the built-in pages'. False with `error` when DIR is no folder.
 bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, const PageSettings& settings,
                     std::string* error);
+
+}  // namespace zemra::host::pages

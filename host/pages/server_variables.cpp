@@ -6,6 +6,8 @@
 
 #include "host/pages/request_body.h"
 
+namespace zemra::host::pages {
+
 namespace {
 
 bool IsPlainHeaderName(const std::string& name) {
@@ -78,3 +80,5 @@ ServerVariableList ServerVariables(const httplib::Request& request, const std::s
   for (const std::string& variable : order) out.emplace_back(variable, headers[variable]);
   return out;
 }
+
+}  // namespace zemra::host::pages

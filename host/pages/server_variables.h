@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+namespace zemra::host::pages {
+
 using ServerVariableList = std::vector<std::pair<std::string, std::string>>;
 
 // Returns the variables of `request` for the page at `scriptName` ("/upload"): the CGI/1.1 set and
@@ -15,3 +17,5 @@ using ServerVariableList = std::vector<std::pair<std::string, std::string>>;
 // and CONTENT_LENGTH; a header whose name holds anything but letters, digits and "-" is left out,
 // so that no two headers can claim one variable (X-Id and X_Id would both be HTTP_X_ID).
 ServerVariableList ServerVariables(const httplib::Request& request, const std::string& scriptName);
+
+}  // namespace zemra::host::pages

@@ -8,6 +8,8 @@
 
 #include "host/pages/request_body.h"
 
+namespace zemra::host::pages {
+
 namespace {
 
 httplib::Request SampleRequest() {
@@ -97,3 +99,5 @@ TEST(BodyRefusal, RefusesChunkedCompressedAndOversizedBodies) {
     EXPECT_EQ(BodyRefusal(r, 100, "."), c.refusal) << (c.headers.empty() ? "" : c.headers.begin()->second);
   }
 }
+
+}  // namespace zemra::host::pages

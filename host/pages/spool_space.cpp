@@ -5,6 +5,8 @@
 
 #include "frame/settings.h"
 
+namespace zemra::host::pages {
+
 std::string SpoolFolder() { return SpoolFolderSetting(); }
 
 bool HasRoomFor(const std::string& folder, uint64_t bytes) {
@@ -12,3 +14,5 @@ bool HasRoomFor(const std::string& folder, uint64_t bytes) {
   if (::statvfs(folder.c_str(), &info) != 0) return true;
   return static_cast<uint64_t>(info.f_bavail) * info.f_frsize >= bytes;
 }
+
+}  // namespace zemra::host::pages

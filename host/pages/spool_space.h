@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zemra::host::pages {
+
 // Returns the folder the upload component spools into, read by the same rule (ZEMRA_SPOOL_DIR, else
 // TMPDIR, else /tmp: SpoolFolderSetting in frame/settings.h).
 std::string SpoolFolder();
@@ -12,3 +14,5 @@ std::string SpoolFolder();
 // Returns false when the file system of `folder` has fewer than `bytes` bytes free for an ordinary
 // writer; true when it has them or cannot tell (the component then fails on its own).
 bool HasRoomFor(const std::string& folder, uint64_t bytes);
+
+}  // namespace zemra::host::pages

@@ -19,6 +19,8 @@
 #include "host/pages/spool_space.h"
 #include "platform/com/utf.h"
 
+namespace zemra::host::pages {
+
 namespace {
 
 const char kScriptName[] = "/upload";
@@ -194,7 +196,8 @@ PageOutput RunPage(IScriptingContext* context, const PageSettings& settings) {
 }
 
 // Returns the context of the live request, with the spool file's lifetime left to this request.
-CComPtr<MemoryScriptingContext> PageContextFor(const httplib::Request& request, long totalBytes, BodyReader reader) {
+CComPtr<asp::MemoryScriptingContext> PageContextFor(const httplib::Request& request, long totalBytes,
+                                                    asp::BodyReader reader) {
   auto context = MakeLiveContext(request, kScriptName, totalBytes, std::move(reader));
   context->Request()->SetServerVariable(kSpoolScopeVariable, "request");
   return context;
@@ -258,3 +261,5 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
     }
   });
 }
+
+}  // namespace zemra::host::pages

@@ -5,6 +5,8 @@
 
 #include "platform/com/utf.h"
 
+namespace zemra::asp {
+
 namespace {
 
 bool SameName(const char* a, const OLECHAR* b) {
@@ -117,3 +119,5 @@ HRESULT AutomationObjectBase::DoInvoke(const std::vector<AutomationMember>& memb
   }
   return hr;
 }
+
+}  // namespace zemra::asp

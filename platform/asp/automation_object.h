@@ -4,13 +4,15 @@
 // dispatch does, so a script engine can tell methods from properties.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <vector>
 
+#include "platform/asp/dispatch_object.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
+
+namespace zemra::asp {
 
 enum class MemberKind { kMethod, kProperty };
 
@@ -60,31 +62,10 @@ class AutomationObjectBase {
 };
 
 template <class Iface>
-class AutomationObject : public Iface, protected AutomationObjectBase {
+class AutomationObject : public DispatchObject<Iface>, protected AutomationObjectBase {
  public:
   AutomationObject(const IID& iid, std::vector<AutomationMember> members)
-      : m_iid(iid), m_members(std::move(members)) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_iid) {
-      *ppv = static_cast<Iface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-    if (n != nullptr) *n = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+      : DispatchObject<Iface>(iid), m_members(std::move(members)) {}
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     return FindIds(m_members, names, count, ids);
   }
@@ -92,10 +73,9 @@ class AutomationObject : public Iface, protected AutomationObjectBase {
                       UINT*) override {
     return DoInvoke(m_members, id, flags, params, result, info);
   }
-  ULONG RefCount() const { return m_refs.load(); }
 
  private:
-  IID m_iid;
   std::vector<AutomationMember> m_members;
-  std::atomic<ULONG> m_refs{1};
 };
+
+}  // namespace zemra::asp

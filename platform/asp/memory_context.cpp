@@ -6,6 +6,8 @@
 
 #include "platform/com/utf.h"
 
+namespace zemra::asp {
+
 namespace {
 
 std::string Upper(std::string s) {
@@ -157,3 +159,5 @@ STDMETHODIMP MemoryScriptingContext::get_Session(ISessionObject** out) {
 STDMETHODIMP MemoryScriptingContext::get_Application(IApplicationObject** out) {
   return Give(PageGetter::kApplication, m_application, out);
 }
+
+}  // namespace zemra::asp

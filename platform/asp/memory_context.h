@@ -9,45 +9,20 @@
 #include <map>
 #include <string>
 
+#include "platform/asp/dispatch_object.h"
 #include "platform/asp/page_objects.h"
 
-// IUnknown and an IDispatch without members for one page-object interface.
+namespace zemra::asp {
+
+// An IDispatch without members for one page-object interface.
 template <class Iface>
-class PageObject : public Iface {
+class PageObject : public DispatchObject<Iface> {
  public:
-  PageObject(const IID& iid) : m_iid(iid) {}
-  virtual ~PageObject() = default;
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_iid) {
-      *ppv = static_cast<Iface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-    if (n != nullptr) *n = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  explicit PageObject(const IID& iid) : DispatchObject<Iface>(iid) {}
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
-  // References held, the creator's included.
-  ULONG RefCount() const { return m_refs.load(); }
-
- private:
-  IID m_iid;
-  std::atomic<ULONG> m_refs{1};
 };
 
 // The request's server variables, by name without regard to case.
@@ -151,3 +126,5 @@ class MemoryScriptingContext final : public PageObject<IScriptingContext> {
   MemoryApplication* m_application;
   std::map<PageGetter, HRESULT> m_failures;
 };
+
+}  // namespace zemra::asp

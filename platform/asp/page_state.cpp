@@ -5,6 +5,8 @@
 #include <cctype>
 #include <random>
 
+namespace zemra::asp {
+
 namespace {
 
 std::string Lower(std::string s) {
@@ -173,3 +175,5 @@ bool ApplicationState::WaitForWrite(const void* page, const std::function<bool()
   }
   return true;
 }
+
+}  // namespace zemra::asp

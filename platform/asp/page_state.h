@@ -14,6 +14,8 @@
 
 #include "platform/com/variant.h"
 
+namespace zemra::asp {
+
 class ValueStore {
  public:
   // False when the value is of a kind that is not kept.
@@ -81,3 +83,5 @@ class ApplicationState {
   const void* m_owner = nullptr;
   int m_depth = 0;
 };
+
+}  // namespace zemra::asp

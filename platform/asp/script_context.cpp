@@ -1,6 +1,8 @@
 // The scripting context of a script page.
 #include "platform/asp/script_context.h"
 
+namespace zemra::asp {
+
 ScriptContext::ScriptContext(IRequest* request, IResponse* response, IServer* server, ISessionObject* session,
                              IApplicationObject* application)
     : AutomationObject(IID_IScriptingContext, {{"Request", 1, MemberKind::kProperty},
@@ -34,3 +36,5 @@ HRESULT ScriptContext::Call(DISPID id, bool put, const CallArgs&, VARIANT* resul
   result->pdispVal = objects[id];
   return S_OK;
 }
+
+}  // namespace zemra::asp

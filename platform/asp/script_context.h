@@ -5,6 +5,8 @@
 #include "platform/asp/automation_object.h"
 #include "platform/asp/page_objects.h"
 
+namespace zemra::asp {
+
 class ScriptContext final : public AutomationObject<IScriptingContext> {
  public:
   // Takes a reference to each object.
@@ -35,3 +37,5 @@ class ScriptContext final : public AutomationObject<IScriptingContext> {
   ISessionObject* m_session;
   IApplicationObject* m_application;
 };
+
+}  // namespace zemra::asp

@@ -9,6 +9,8 @@
 
 #include "platform/com/utf.h"
 
+namespace zemra::asp {
+
 namespace {
 
 enum : DISPID { kItem = DISPID_VALUE, kQueryString = 1, kForm, kServerVariables, kCookies, kTotalBytes, kBinaryRead,
@@ -209,3 +211,5 @@ STDMETHODIMP ScriptRequest::BinaryRead(VARIANT* count, VARIANT* result) {
   result->parray = sa;
   return S_OK;
 }
+
+}  // namespace zemra::asp

@@ -11,6 +11,8 @@
 #include "platform/asp/string_dictionary.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::asp {
+
 struct RequestParts {
   NamedTexts serverVariables;  // REQUEST_METHOD, CONTENT_TYPE, QUERY_STRING, HTTP_COOKIE, ...
   long totalBytes = 0;         // body length from Content-Length
@@ -50,3 +52,5 @@ class ScriptRequest final : public AutomationObject<IRequest> {
   StringDictionary* m_empty;
   StringDictionary* m_form = nullptr;
 };
+
+}  // namespace zemra::asp

@@ -7,6 +7,8 @@
 #include "platform/asp/string_dictionary.h"
 #include "platform/com/utf.h"
 
+namespace zemra::asp {
+
 namespace {
 
 enum : DISPID { kWrite = 1, kBinaryWrite, kWriteBlock, kContentType, kCharset, kStatus, kAddHeader, kRedirect,
@@ -327,3 +329,5 @@ HRESULT ScriptResponse::Call(DISPID id, bool put, const CallArgs& args, VARIANT*
   }
   return DISP_E_MEMBERNOTFOUND;
 }
+
+}  // namespace zemra::asp

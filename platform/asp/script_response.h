@@ -12,6 +12,8 @@
 #include "platform/asp/automation_object.h"
 #include "platform/asp/page_objects.h"
 
+namespace zemra::asp {
+
 class ResponseCookies;
 
 // What the host sends when the page has ended.
@@ -60,3 +62,5 @@ class ScriptResponse final : public AutomationObject<IResponse> {
   bool m_ended = false;
   size_t m_flushed = 0;
 };
+
+}  // namespace zemra::asp

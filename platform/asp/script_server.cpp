@@ -5,6 +5,8 @@
 #include "platform/com/creation.h"
 #include "platform/com/utf.h"
 
+namespace zemra::asp {
+
 namespace {
 
 enum : DISPID { kCreateObject = 1, kHtmlEncode, kUrlEncode, kMapPath, kScriptTimeout, kUrlPathEncode };
@@ -131,3 +133,5 @@ HRESULT ScriptServer::Call(DISPID id, bool put, const CallArgs& args, VARIANT* r
   }
   return DISP_E_MEMBERNOTFOUND;
 }
+
+}  // namespace zemra::asp

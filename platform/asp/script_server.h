@@ -11,6 +11,8 @@
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::asp {
+
 struct ServerHooks {
   // The file path of a page-relative or site-absolute path; false (with a reason) when it leads out.
   std::function<bool(const std::string& path, std::string* file, std::string* why)> mapPath;
@@ -44,3 +46,5 @@ class ScriptServer final : public AutomationObject<IServer> {
 
 // & < > " ' as entities.
 std::string HtmlEncode(const std::string& text);
+
+}  // namespace zemra::asp

@@ -1,6 +1,8 @@
 // Session and Application.
 #include "platform/asp/script_state_objects.h"
 
+namespace zemra::asp {
+
 namespace {
 
 enum : DISPID { kItem = DISPID_VALUE, kContents = 1, kRemove, kRemoveAll, kCount, kKey,
@@ -161,3 +163,5 @@ HRESULT ScriptApplication::Call(DISPID id, bool put, const CallArgs& args, VARIA
   return CallValueMember(m_state->Values(), this, id, put, args, result, failure,
                          [this] { return m_state->WaitForWrite(this, m_stop); });
 }
+
+}  // namespace zemra::asp

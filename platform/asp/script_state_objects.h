@@ -11,6 +11,8 @@
 #include "platform/asp/page_objects.h"
 #include "platform/asp/page_state.h"
 
+namespace zemra::asp {
+
 class ScriptSession final : public AutomationObject<ISessionObject> {
  public:
   // `cookieId` is the id the request's cookie named ("" when none); `setCookie` receives the
@@ -49,3 +51,5 @@ class ScriptApplication final : public AutomationObject<IApplicationObject> {
 // The value members both share: Item(name) get and put, Contents, Remove, RemoveAll, Count, Key(n).
 HRESULT CallValueMember(ValueStore& store, IDispatch* self, DISPID id, bool put, const CallArgs& args,
                         VARIANT* result, CallFailure* failure, const std::function<bool()>& beforeWrite);
+
+}  // namespace zemra::asp

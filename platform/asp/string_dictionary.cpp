@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+namespace zemra::asp {
+
 namespace {
 
 std::string Lower(std::string s) {
@@ -181,3 +183,5 @@ std::string UrlEncode(const std::string& text, bool plus) {
   }
   return out;
 }
+
+}  // namespace zemra::asp

@@ -10,6 +10,8 @@
 #include "platform/asp/automation_object.h"
 #include "platform/asp/page_objects.h"
 
+namespace zemra::asp {
+
 using NamedTexts = std::vector<std::pair<std::string, std::string>>;
 
 class StringDictionary final : public AutomationObject<IRequestDictionary> {
@@ -38,3 +40,5 @@ NamedTexts ParseUrlEncoded(const std::string& text);
 NamedTexts ParseCookieHeader(const std::string& header);
 // %XX encoding of every byte but letters, digits and "-_.~"; a blank becomes "+" when `plus`.
 std::string UrlEncode(const std::string& text, bool plus);
+
+}  // namespace zemra::asp

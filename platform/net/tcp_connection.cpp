@@ -3,6 +3,7 @@
 // an operation beyond it, as a per-call socket time-out would let it.
 #include "platform/net/tcp_connection.h"
 
+#include "platform/net/deadline.h"
 #include "platform/net/tls_session.h"
 
 #include <arpa/inet.h>
@@ -18,24 +19,17 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace zemra::net {
 
-// Returns milliseconds left until deadline for poll (-1: no deadline), 0 when it has passed.
-int MillisecondsLeft(bool hasDeadline, std::chrono::steady_clock::time_point deadline) {
-  if (!hasDeadline) return -1;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return 0;
-  // Round up, so that a deadline a fraction of a millisecond away still waits instead of spinning.
-  return left.count() > 0x7fffffff - 1 ? 0x7fffffff : static_cast<int>(left.count()) + 1;
-}
+namespace {
 
 // Waits for socket to be ready for events; returns 0, ETIMEDOUT or the errno of the failure.
 int PollUntil(int socket, short events, bool hasDeadline, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    const int wait = MillisecondsLeft(hasDeadline, deadline);
+    const long long wait = MillisecondsLeft(hasDeadline, deadline);
     if (wait == 0) return ETIMEDOUT;
     pollfd entry{socket, events, 0};
-    const int ready = poll(&entry, 1, wait);
+    const int ready = poll(&entry, 1, wait > 0x7fffffff ? 0x7fffffff : static_cast<int>(wait));
     if (ready > 0) return 0;  // readiness or an error condition: the next call tells which
     if (ready == 0) continue;  // the loop head decides whether the deadline has passed
     if (errno != EINTR) return errno;
@@ -72,37 +66,7 @@ int OpenConnected(const addrinfo& address, bool hasDeadline, std::chrono::steady
 
 }  // namespace
 
-TcpConnection::TcpConnection() = default;
-
-TcpConnection::~TcpConnection() { Close(); }
-
-bool TcpConnection::StartTls(const std::string& serverName, const std::string& caFile) {
-  if (m_socket < 0) {
-    m_lastError = ENOTCONN;
-    return false;
-  }
-  if (m_next < m_end) {
-    m_lastError = EPROTO;
-    m_tlsError = "the server sent data in the clear ahead of the TLS handshake";
-    return false;
-  }
-  auto session = std::make_unique<TlsSession>();
-  std::string error;
-  if (!session->Handshake(m_socket, serverName, caFile, [this](short events) { return Await(events); }, error)) {
-    if (!error.empty()) {
-      m_lastError = EPROTO;
-      m_tlsError = "TLS handshake: " + error;
-    }
-    return false;
-  }
-  m_tls = std::move(session);
-  return true;
-}
-
-void TcpConnection::StartDeadline(int timeoutSeconds) {
-  m_hasDeadline = timeoutSeconds > 0;
-  if (m_hasDeadline) m_deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-}
+const int TcpConnection::kNotConnected = ENOTCONN;
 
 bool TcpConnection::Await(short events) {
   const int error = PollUntil(m_socket, events, m_hasDeadline, m_deadline);
@@ -159,15 +123,7 @@ std::size_t TcpConnection::SendAll(std::string_view data) {
     m_lastError = ENOTCONN;
     return 0;
   }
-  if (m_tls) {
-    std::string error;
-    sent = m_tls->Write(data.data(), data.size(), [this](short events) { return Await(events); }, error);
-    if (!error.empty()) {
-      m_lastError = EPROTO;
-      m_tlsError = error;
-    }
-    return sent;
-  }
+  if (m_tls) return SendEncrypted(data);
   while (sent < data.size()) {
     const ssize_t count = ::send(m_socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
     if (count >= 0) {
@@ -189,36 +145,12 @@ int TcpConnection::Refill(char& byte) {
     m_lastError = ENOTCONN;
     return -1;
   }
-  if (m_tls) {
-    // Decrypted bytes may wait inside the TLS layer while the socket is quiet: read first.
-    std::string error;
-    const long count = m_tls->Read(m_buffer, kBufferSize, [this](short events) { return Await(events); }, error);
-    if (count > 0) {
-      m_next = 1;
-      m_end = static_cast<std::size_t>(count);
-      byte = m_buffer[0];
-      return 1;
-    }
-    if (count == 0) {
-      m_lastError = 0;
-      return 0;
-    }
-    if (!error.empty()) {
-      m_lastError = EPROTO;
-      m_tlsError = error;
-    }
-    return -1;
-  }
+  if (m_tls) return RefillEncrypted(byte);
   // A reply is seldom there yet when it is asked for: wait first, then read what has come.
   if (!Await(POLLIN)) return -1;
   for (;;) {
     const ssize_t count = ::recv(m_socket, m_buffer, kBufferSize, 0);
-    if (count > 0) {
-      m_next = 1;
-      m_end = static_cast<std::size_t>(count);
-      byte = m_buffer[0];
-      return 1;
-    }
+    if (count > 0) return TakeFirst(static_cast<std::size_t>(count), byte);
     if (count == 0) {
       m_lastError = 0;
       return 0;
@@ -232,12 +164,7 @@ int TcpConnection::Refill(char& byte) {
   }
 }
 
-std::string TcpConnection::LastErrorText() const {
-  if (!m_lookupError.empty()) return m_lookupError;
-  if (m_lastError == EPROTO && !m_tlsError.empty()) return m_tlsError;
-  if (m_lastError == 0) return "connection closed by peer";
-  return std::strerror(m_lastError);
-}
+std::string TcpConnection::SystemErrorText(int error) { return std::strerror(error); }
 
 std::string TcpConnection::LocalAddressLiteral() const {
   if (m_socket < 0) return std::string();
@@ -293,3 +220,5 @@ std::string FullyQualifiedHostName() {
   freeaddrinfo(found);
   return canonical.find('.') != std::string::npos ? canonical : std::string();
 }
+
+}  // namespace zemra::net

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemra::net {
+
 class TlsSession;
 
 class TcpConnection {
@@ -76,6 +78,16 @@ class TcpConnection {
   int Refill(char& byte);
   // Waits until the socket is ready for events or the deadline passes; false with m_lastError set.
   bool Await(short events);
+  // SendAll and Refill once TLS is on: the counts and results of theirs, failures recorded alike.
+  std::size_t SendEncrypted(std::string_view data);
+  int RefillEncrypted(char& byte);
+  // Hands out the first of the count bytes just read into m_buffer and keeps the rest: returns 1.
+  int TakeFirst(std::size_t count, char& byte);
+  // Returns the system's text for one of its error numbers.
+  static std::string SystemErrorText(int error);
+
+  // The platform's error number for an operation on a connection that is not open.
+  static const int kNotConnected;
 
   static constexpr std::size_t kBufferSize = 8192;
   int m_socket = -1;
@@ -96,3 +108,5 @@ std::string FullyQualifiedHostName();
 
 // Returns this host's name as the system knows it (qualified or not), or empty.
 std::string LocalHostName();
+
+}  // namespace zemra::net

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+namespace zemra::net {
+
 namespace {
 
 // A loopback socket bound to a free port; listening unless told otherwise.
@@ -206,3 +208,5 @@ TEST(TcpConnectionTest, LocalEndAsAddressLiteral) {
 }
 
 }  // namespace
+
+}  // namespace zemra::net

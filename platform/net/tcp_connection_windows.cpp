@@ -11,7 +11,10 @@
 #include <memory>
 
 #include "platform/net/tcp_connection.h"
+#include "platform/net/deadline.h"
 #include "platform/net/tls_session.h"
+
+namespace zemra::net {
 
 namespace {
 
@@ -30,14 +33,6 @@ bool StartWinsock() {
 
 // Socket handles are kernel handles, whose values fit the class's int slot.
 SOCKET AsSocket(int value) { return static_cast<SOCKET>(static_cast<unsigned int>(value)); }
-
-// Returns milliseconds left until deadline (-1: no deadline), 0 when it has passed.
-long long MillisecondsLeft(bool hasDeadline, std::chrono::steady_clock::time_point deadline) {
-  if (!hasDeadline) return -1;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  // Round up, so that a deadline a fraction of a millisecond away still waits instead of spinning.
-  return left.count() <= 0 ? 0 : left.count() + 1;
-}
 
 // Waits for socket to be ready for events (an error condition counts as ready: the next call tells
 // which); returns 0, WSAETIMEDOUT or the Winsock error of the failure.
@@ -114,37 +109,7 @@ std::string ComputerName(COMPUTER_NAME_FORMAT kind) {
 
 }  // namespace
 
-TcpConnection::TcpConnection() = default;
-
-TcpConnection::~TcpConnection() { Close(); }
-
-bool TcpConnection::StartTls(const std::string& serverName, const std::string& caFile) {
-  if (m_socket < 0) {
-    m_lastError = WSAENOTCONN;
-    return false;
-  }
-  if (m_next < m_end) {
-    m_lastError = EPROTO;
-    m_tlsError = "the server sent data in the clear ahead of the TLS handshake";
-    return false;
-  }
-  auto session = std::make_unique<TlsSession>();
-  std::string error;
-  if (!session->Handshake(m_socket, serverName, caFile, [this](short events) { return Await(events); }, error)) {
-    if (!error.empty()) {
-      m_lastError = EPROTO;
-      m_tlsError = "TLS handshake: " + error;
-    }
-    return false;
-  }
-  m_tls = std::move(session);
-  return true;
-}
-
-void TcpConnection::StartDeadline(int timeoutSeconds) {
-  m_hasDeadline = timeoutSeconds > 0;
-  if (m_hasDeadline) m_deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-}
+const int TcpConnection::kNotConnected = WSAENOTCONN;
 
 bool TcpConnection::Await(short events) {
   const int error = SelectUntil(AsSocket(m_socket), events, m_hasDeadline, m_deadline);
@@ -200,15 +165,7 @@ std::size_t TcpConnection::SendAll(std::string_view data) {
     m_lastError = WSAENOTCONN;
     return 0;
   }
-  if (m_tls) {
-    std::string error;
-    sent = m_tls->Write(data.data(), data.size(), [this](short events) { return Await(events); }, error);
-    if (!error.empty()) {
-      m_lastError = EPROTO;
-      m_tlsError = error;
-    }
-    return sent;
-  }
+  if (m_tls) return SendEncrypted(data);
   while (sent < data.size()) {
     const std::size_t left = data.size() - sent;
     const int count =
@@ -232,35 +189,12 @@ int TcpConnection::Refill(char& byte) {
     m_lastError = WSAENOTCONN;
     return -1;
   }
-  if (m_tls) {
-    std::string error;
-    const long count = m_tls->Read(m_buffer, kBufferSize, [this](short events) { return Await(events); }, error);
-    if (count > 0) {
-      m_next = 1;
-      m_end = static_cast<std::size_t>(count);
-      byte = m_buffer[0];
-      return 1;
-    }
-    if (count == 0) {
-      m_lastError = 0;
-      return 0;
-    }
-    if (!error.empty()) {
-      m_lastError = EPROTO;
-      m_tlsError = error;
-    }
-    return -1;
-  }
+  if (m_tls) return RefillEncrypted(byte);
   // A reply is seldom there yet when it is asked for: wait first, then read what has come.
   if (!Await(kReadable)) return -1;
   for (;;) {
     const int count = ::recv(AsSocket(m_socket), m_buffer, static_cast<int>(kBufferSize), 0);
-    if (count > 0) {
-      m_next = 1;
-      m_end = static_cast<std::size_t>(count);
-      byte = m_buffer[0];
-      return 1;
-    }
+    if (count > 0) return TakeFirst(static_cast<std::size_t>(count), byte);
     if (count == 0) {
       m_lastError = 0;
       return 0;
@@ -274,15 +208,12 @@ int TcpConnection::Refill(char& byte) {
   }
 }
 
-std::string TcpConnection::LastErrorText() const {
-  if (!m_lookupError.empty()) return m_lookupError;
-  if (m_lastError == EPROTO && !m_tlsError.empty()) return m_tlsError;
-  if (m_lastError == 0) return "connection closed by peer";
+std::string TcpConnection::SystemErrorText(int error) {
   char text[256] = {};
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(m_lastError), 0, text, sizeof text, nullptr);
+                           static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
   while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.')) text[--n] = '\0';
-  return n > 0 ? std::string(text) : "Winsock error " + std::to_string(m_lastError);
+  return n > 0 ? std::string(text) : "Winsock error " + std::to_string(error);
 }
 
 std::string TcpConnection::LocalAddressLiteral() const {
@@ -326,3 +257,5 @@ std::string FullyQualifiedHostName() {
   const std::string name = ComputerName(ComputerNameDnsFullyQualified);
   return name.find('.') != std::string::npos ? name : std::string();
 }
+
+}  // namespace zemra::net

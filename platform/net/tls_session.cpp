@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+namespace zemra::net {
+
 struct TlsSession::State {
   SSL_CTX* context = nullptr;
   SSL* ssl = nullptr;
@@ -144,3 +146,5 @@ void TlsSession::Close() {
   if (m_state && m_state->ssl != nullptr) SSL_shutdown(m_state->ssl);
   m_state.reset();
 }
+
+}  // namespace zemra::net

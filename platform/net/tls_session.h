@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace zemra::net {
+
 class TlsSession {
  public:
   // Waits until the socket is ready for the poll events given; false when the deadline has passed
@@ -39,3 +41,5 @@ class TlsSession {
   struct State;
   std::unique_ptr<State> m_state;
 };
+
+}  // namespace zemra::net

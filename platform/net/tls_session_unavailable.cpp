@@ -2,6 +2,8 @@
 // that asks for TLS is refused rather than sent in the clear.
 #include "platform/net/tls_session.h"
 
+namespace zemra::net {
+
 struct TlsSession::State {};
 
 TlsSession::TlsSession() = default;
@@ -18,3 +20,5 @@ long TlsSession::Read(char*, std::size_t, const Await&, std::string&) { return -
 std::size_t TlsSession::Write(const char*, std::size_t, const Await&, std::string&) { return 0; }
 
 void TlsSession::Close() {}
+
+}  // namespace zemra::net

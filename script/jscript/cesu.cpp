@@ -3,6 +3,8 @@
 
 #include "platform/com/utf.h"
 
+namespace zemra::script::jscript {
+
 namespace {
 
 void PutUnit(std::string& out, char16_t u) {
@@ -83,3 +85,5 @@ std::string Utf8FromCesu(const char* text, size_t length) {
   }
   return out;
 }
+
+}  // namespace zemra::script::jscript

@@ -6,6 +6,8 @@
 
 #include "platform/com/types.h"
 
+namespace zemra::script::jscript {
+
 // Encodes every unit on its own, surrogates included.
 std::string CesuFromUtf16(const OLECHAR* text, size_t length);
 // Decodes duktape's bytes: 1-3 byte sequences become one unit, a 4-byte sequence a surrogate pair,
@@ -15,3 +17,5 @@ std::u16string Utf16FromCesu(const char* text, size_t length);
 std::string CesuFromUtf8(const std::string& utf8);
 // Duktape's bytes as UTF-8 for logs and output: surrogate pairs joined, lone ones as U+FFFD.
 std::string Utf8FromCesu(const char* text, size_t length);
+
+}  // namespace zemra::script::jscript

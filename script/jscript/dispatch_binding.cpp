@@ -13,6 +13,8 @@
 #include "platform/com/utf.h"
 #include "script/jscript/cesu.h"
 
+namespace zemra::script::jscript {
+
 namespace {
 
 // Hidden keys: proxies pass them to their target, so script can never see or change them.
@@ -465,3 +467,5 @@ void ThrowHResult(duk_context* ctx, HRESULT hr, const char* member, const EXCEPI
   duk_throw(ctx);
   std::abort();  // duk_throw does not return
 }
+
+}  // namespace zemra::script::jscript

@@ -12,6 +12,8 @@
 
 #include "platform/com/variant.h"
 
+namespace zemra::script::jscript {
+
 // Makes the handler that every wrapped object shares; call once per heap before PushDispatch. Once
 // `stop` is set, every member access throws.
 void InstallDispatchBinding(duk_context* ctx, const std::atomic<bool>* stop);
@@ -36,3 +38,5 @@ int ThrownLine(duk_context* ctx, duk_idx_t index);
 // Throws a script Error for `hr` (from a member named `member`), with the EXCEPINFO's text when the
 // object gave one. Does not return.
 [[noreturn]] void ThrowHResult(duk_context* ctx, HRESULT hr, const char* member, const EXCEPINFO* info);
+
+}  // namespace zemra::script::jscript

@@ -9,6 +9,8 @@
 #include "script/jscript/cesu.h"
 #include "script/jscript/dispatch_binding.h"
 
+namespace zemra::script::jscript {
+
 extern "C" duk_bool_t ZemraScriptInterrupted(void* udata) {
   return udata != nullptr && static_cast<JScriptEngine*>(udata)->Interrupted();
 }
@@ -127,3 +129,5 @@ std::string JScriptEngine::WriteExpressionStatement(const std::string& expressio
   // On its own line ends, so that a // comment inside the expression cannot swallow the call's end.
   return "Response.Write(" + expression + "\n);";
 }
+
+}  // namespace zemra::script::jscript

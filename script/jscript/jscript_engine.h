@@ -9,7 +9,9 @@
 #include "platform/com/com_ptr.h"
 #include "script/engine.h"
 
-struct duk_hthread;
+struct duk_hthread;  // duktape's context, global as duktape.h declares it
+
+namespace zemra::script::jscript {
 
 class JScriptEngine final : public ScriptEngine {
  public:
@@ -35,3 +37,5 @@ class JScriptEngine final : public ScriptEngine {
   bool m_parsed = false;
   std::atomic<bool> m_interrupted{false};
 };
+
+}  // namespace zemra::script::jscript

@@ -11,20 +11,22 @@
 #include "platform/asp/automation_object.h"
 #include "platform/com/utf.h"
 
+namespace zemra::script::jscript {
+
 namespace {
 
 // Records what script hands it and answers with values of each kind.
-class Probe final : public AutomationObject<IDispatch> {
+class Probe final : public asp::AutomationObject<IDispatch> {
  public:
   Probe()
-      : AutomationObject(IID_IDispatch, {{"Item", 0, MemberKind::kProperty},
-                                         {"Name", 1, MemberKind::kProperty},
-                                         {"Echo", 2, MemberKind::kMethod},
-                                         {"Fail", 3, MemberKind::kMethod},
-                                         {"Bytes", 4, MemberKind::kMethod},
-                                         {"Child", 5, MemberKind::kProperty},
-                                         {"Log", 6, MemberKind::kMethod},
-                                         {"NullText", 7, MemberKind::kMethod}}) {}
+      : AutomationObject(IID_IDispatch, {{"Item", 0, asp::MemberKind::kProperty},
+                                         {"Name", 1, asp::MemberKind::kProperty},
+                                         {"Echo", 2, asp::MemberKind::kMethod},
+                                         {"Fail", 3, asp::MemberKind::kMethod},
+                                         {"Bytes", 4, asp::MemberKind::kMethod},
+                                         {"Child", 5, asp::MemberKind::kProperty},
+                                         {"Log", 6, asp::MemberKind::kMethod},
+                                         {"NullText", 7, asp::MemberKind::kMethod}}) {}
   std::string name = "probe";
   std::vector<std::string> log;
   std::map<std::string, std::string> values;
@@ -32,7 +34,7 @@ class Probe final : public AutomationObject<IDispatch> {
   ~Probe() override { --alive; }
 
  protected:
-  HRESULT Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) override {
+  HRESULT Call(DISPID id, bool put, const asp::CallArgs& args, VARIANT* result, asp::CallFailure* failure) override {
     std::string text;
     switch (id) {
       case 0:
@@ -43,12 +45,12 @@ class Probe final : public AutomationObject<IDispatch> {
           values[text] = v;
           return S_OK;
         }
-        if (args.Count() == 0) return TextResult("default", result);
+        if (args.Count() == 0) return asp::TextResult("default", result);
         if (!values.count(text)) return S_OK;
-        return TextResult(values[text], result);
+        return asp::TextResult(values[text], result);
       case 1:
         if (put) return args.Text(0, &name), S_OK;
-        return TextResult(name, result);
+        return asp::TextResult(name, result);
       case 2:
         if (args.Count() == 1) VariantCopy(result, &args[0]);
         return S_OK;
@@ -168,3 +170,5 @@ TEST(JScriptEngine, InterruptEndsLoopsThatCatchEverything) {
 }
 
 }  // namespace
+
+}  // namespace zemra::script::jscript

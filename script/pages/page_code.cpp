@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace zemra::script {
+
 namespace {
 
 int CountLines(const std::string& s, size_t from, size_t to) {
@@ -53,3 +55,5 @@ PageCode MakePageCode(const PageSource& source, const ScriptEngine& engine) {
   }
   return out;
 }
+
+}  // namespace zemra::script

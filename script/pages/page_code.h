@@ -9,6 +9,8 @@
 #include "script/engine.h"
 #include "script/pages/page_source.h"
 
+namespace zemra::script {
+
 struct PageCode {
   std::string code;
   std::vector<std::string> blocks;
@@ -20,3 +22,5 @@ struct PageCode {
 };
 
 PageCode MakePageCode(const PageSource& source, const ScriptEngine& engine);
+
+}  // namespace zemra::script

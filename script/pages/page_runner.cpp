@@ -12,25 +12,27 @@
 #include "script/pages/page_code.h"
 #include "script/pages/page_source.h"
 
+namespace zemra::script {
+
 namespace {
 
-std::string CookieValue(const NamedTexts& variables, const std::string& name) {
+std::string CookieValue(const asp::NamedTexts& variables, const std::string& name) {
   for (const auto& [n, v] : variables) {
     if (n != "HTTP_COOKIE") continue;
-    for (const auto& [cookie, value] : ParseCookieHeader(v))
+    for (const auto& [cookie, value] : asp::ParseCookieHeader(v))
       if (cookie == name) return value;
   }
   return "";
 }
 
 std::string ErrorHtml(const std::string& title, const std::string& detail) {
-  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + HtmlEncode(title) +
-         "</title></head>\n<body>\n<h1>" + HtmlEncode(title) + "</h1>\n<p>The page could not be completed.</p>\n" +
-         (detail.empty() ? "" : "<pre>" + HtmlEncode(detail) + "</pre>\n") + "</body></html>\n";
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + asp::HtmlEncode(title) +
+         "</title></head>\n<body>\n<h1>" + asp::HtmlEncode(title) + "</h1>\n<p>The page could not be completed.</p>\n" +
+         (detail.empty() ? "" : "<pre>" + asp::HtmlEncode(detail) + "</pre>\n") + "</body></html>\n";
 }
 
-ResponseOutput ErrorOutput(const std::string& detail, bool show) {
-  ResponseOutput out;
+asp::ResponseOutput ErrorOutput(const std::string& detail, bool show) {
+  asp::ResponseOutput out;
   out.status = 500;
   out.reason = "Internal Server Error";
   out.contentType = "text/html";
@@ -41,7 +43,7 @@ ResponseOutput ErrorOutput(const std::string& detail, bool show) {
 
 }  // namespace
 
-ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
+asp::ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
   const std::string name = env.site->SiteName(call.file);
   PageSource source;
   source.language = env.defaultLanguage;
@@ -66,15 +68,15 @@ ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
   long token = 0;
 
   const std::string cookieId = CookieValue(call.request.serverVariables, env.sessionCookie);
-  CComPtr<ScriptResponse> response;
-  response.Attach(new ScriptResponse([&] {
-    stopped = true;
+  CComPtr<asp::ScriptResponse> response;
+  response.Attach(new asp::ScriptResponse([&] {
+                                          stopped = true;
     running->Interrupt();
   }));
   response->SetBlocks(&code.blocks);
-  CComPtr<ScriptRequest> request;
-  request.Attach(new ScriptRequest(std::move(call.request)));
-  ServerHooks hooks;
+  CComPtr<asp::ScriptRequest> request;
+  request.Attach(new asp::ScriptRequest(std::move(call.request)));
+  asp::ServerHooks hooks;
   hooks.mapPath = [&](const std::string& path, std::string* file, std::string* why) {
     return env.site->MapPath(call.urlPath, path, file);
   };
@@ -83,16 +85,16 @@ ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
     timeout = seconds;
     env.watchdog->Move(token, started + std::chrono::seconds(seconds));
   };
-  CComPtr<ScriptServer> server;
-  server.Attach(new ScriptServer(hooks));
-  ScriptResponse* responseRaw = response;
-  CComPtr<ScriptSession> session;
-  session.Attach(new ScriptSession(env.sessions, cookieId, env.sessionCookie,
-                                   [responseRaw](const std::string& c) { responseRaw->AddHostCookie(c); }));
-  CComPtr<ScriptApplication> application;
-  application.Attach(new ScriptApplication(env.application, [&] { return stopped.load(); }));
-  CComPtr<ScriptContext> context;
-  context.Attach(new ScriptContext(request, response, server, session, application));
+  CComPtr<asp::ScriptServer> server;
+  server.Attach(new asp::ScriptServer(hooks));
+  asp::ScriptResponse* responseRaw = response;
+  CComPtr<asp::ScriptSession> session;
+  session.Attach(new asp::ScriptSession(env.sessions, cookieId, env.sessionCookie,
+                                        [responseRaw](const std::string& c) { responseRaw->AddHostCookie(c); }));
+  CComPtr<asp::ScriptApplication> application;
+  application.Attach(new asp::ScriptApplication(env.application, [&] { return stopped.load(); }));
+  CComPtr<asp::ScriptContext> context;
+  context.Attach(new asp::ScriptContext(request, response, server, session, application));
   server->SetContext(context);
 
   ScriptError scriptError;
@@ -128,7 +130,7 @@ ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
       detail = where.file + " line " + std::to_string(where.line) + ": " + scriptError.message;
     std::cerr << "zemra serve: " << detail << "\n";
     if (!response->HeadersSent()) {
-      ResponseOutput out = ErrorOutput(detail, call.showDetails);
+      asp::ResponseOutput out = ErrorOutput(detail, call.showDetails);
       for (const std::string& c : response->TakeOutput().setCookies) out.setCookies.push_back(c);
       return out;
     }
@@ -137,3 +139,5 @@ ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
   }
   return response->TakeOutput();
 }
+
+}  // namespace zemra::script

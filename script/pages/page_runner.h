@@ -12,11 +12,13 @@
 #include "script/pages/site.h"
 #include "script/pages/watchdog.h"
 
+namespace zemra::script {
+
 // What every page of one server shares.
 struct PageEnvironment {
   const Site* site;
-  SessionStore* sessions;
-  ApplicationState* application;
+  asp::SessionStore* sessions;
+  asp::ApplicationState* application;
   Watchdog* watchdog;
   long scriptTimeoutSeconds = 90;
   std::string defaultLanguage = "VBScript";  // of a page without a LANGUAGE directive
@@ -26,8 +28,10 @@ struct PageEnvironment {
 struct PageCall {
   std::string file;     // real path of the page
   std::string urlPath;  // "/sub/page.asp"
-  RequestParts request;
+  asp::RequestParts request;
   bool showDetails = false;  // the error's text on the error page (a developer on loopback)
 };
 
-ResponseOutput RunScriptPage(const PageEnvironment& environment, PageCall call);
+asp::ResponseOutput RunScriptPage(const PageEnvironment& environment, PageCall call);
+
+}  // namespace zemra::script

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <regex>
 
+namespace zemra::script {
+
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
@@ -159,3 +161,5 @@ bool ReadPageSource(const Site& site, const std::string& file, PageSource* page,
   }
   return true;
 }
+
+}  // namespace zemra::script

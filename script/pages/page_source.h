@@ -8,6 +8,8 @@
 
 #include "script/pages/site.h"
 
+namespace zemra::script {
+
 struct SourcePosition {
   std::string file;  // as the site names it ("/sub/page.asp")
   int line = 1;
@@ -29,3 +31,5 @@ struct PageSource {
 // Reads the page `file` of `site`. False with `error` (naming the file and line) when an include
 // cannot be resolved, a delimiter is left open or the directive is malformed.
 bool ReadPageSource(const Site& site, const std::string& file, PageSource* page, std::string* error);
+
+}  // namespace zemra::script

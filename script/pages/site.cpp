@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace zemra::script {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -149,3 +151,5 @@ std::string Site::SiteName(const std::string& file) const {
   if (file.compare(0, m_root.size(), m_root) == 0) return file.substr(m_root.size()).empty() ? "/" : file.substr(m_root.size());
   return file;
 }
+
+}  // namespace zemra::script

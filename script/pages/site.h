@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace zemra::script {
+
 class Site {
  public:
   // The site over `dir`; nothing when it is no readable folder.
@@ -36,3 +38,5 @@ class Site {
   bool Inside(const std::string& path, std::string* real) const;
   std::string m_root;  // real path, no trailing "/"
 };
+
+}  // namespace zemra::script

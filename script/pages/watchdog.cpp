@@ -1,6 +1,8 @@
 // The watchdog's thread.
 #include "script/pages/watchdog.h"
 
+namespace zemra::script {
+
 Watchdog::Watchdog() : m_thread([this] { Loop(); }) {}
 
 Watchdog::~Watchdog() {
@@ -59,3 +61,5 @@ void Watchdog::Loop() {
     m_changed.wait_until(lock, next);
   }
 }
+
+}  // namespace zemra::script

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+namespace zemra::script {
+
 class Watchdog {
  public:
   using Clock = std::chrono::steady_clock;
@@ -38,3 +40,5 @@ class Watchdog {
   bool m_quit = false;
   std::thread m_thread;
 };
+
+}  // namespace zemra::script

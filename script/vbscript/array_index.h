@@ -6,7 +6,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 // The element at `indexes`; throws Subscript out of range (9) for a wrong count or an index outside.
 inline Value* ArrayElement(ArrayData* a, const std::vector<int32_t>& indexes) {
@@ -30,4 +30,4 @@ inline size_t ArraySize(const std::vector<int32_t>& upper) {
   return upper.empty() ? 0 : n;
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -9,7 +9,7 @@
 #include "script/vbscript/operators.h"
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 struct Expr;
 struct Stmt;
@@ -18,19 +18,19 @@ using StmtPtr = std::unique_ptr<Stmt>;
 using Block = std::vector<StmtPtr>;
 
 enum class ExprKind {
-  Literal,   // literal
-  Name,      // name, folded
-  Member,    // object.name (object null: the With target)
-  Call,      // callee(args); callee is a Name or a Member, or any expression for a default member
-  Negate,    // -left
-  Not,       // Not left
-  Binary,    // left op right
-  Is,        // left Is right
-  New,       // New name
-  Nothing,
-  Me,
-  Paren,     // (left): passes a variable by value
-  Missing,   // an argument left out: f(1, , 3)
+  kLiteral,  // literal
+  kName,     // name, folded
+  kMember,   // object.name (object null: the With target)
+  kCall,     // callee(args); callee is a Name or a Member, or any expression for a default member
+  kNegate,   // -left
+  kNot,      // Not left
+  kBinary,   // left op right
+  kIs,       // left Is right
+  kNew,      // New name
+  kNothing,
+  kMe,
+  kParen,    // (left): passes a variable by value
+  kMissing,  // an argument left out: f(1, , 3)
 };
 
 struct Expr {
@@ -41,16 +41,16 @@ struct Expr {
   std::u16string folded;  // lower case
   ExprPtr object;         // Member: the object; Call: the callee
   ExprPtr left, right;
-  BinaryOp op = BinaryOp::Add;
+  BinaryOp op = BinaryOp::kAdd;
   std::vector<ExprPtr> args;
 };
 
 enum class StmtKind {
-  Dim, ReDim, Const, Assign, Set, Call, If, Select, For, ForEach, Do, While, Exit,
-  OnErrorResumeNext, OnErrorGoto0, Erase, With, Nop,
+  kDim, kReDim, kConst, kAssign, kSet, kCall, kIf, kSelect, kFor, kForEach, kDo, kWhile, kExit,
+  kOnErrorResumeNext, kOnErrorGoto0, kErase, kWith, kNop,
 };
 
-enum class ExitKind { Do, For, Sub, Function, Property };
+enum class ExitKind { kDo, kFor, kSub, kFunction, kProperty };
 
 struct DimItem {
   std::u16string name, folded;
@@ -82,10 +82,10 @@ struct Stmt {
   std::vector<CaseArm> cases; // Select
   Block body;                 // loops, With
   bool conditionFirst = false, until = false;  // Do
-  ExitKind exit = ExitKind::Do;
+  ExitKind exit = ExitKind::kDo;
 };
 
-enum class ProcKind { Sub, Function, PropertyGet, PropertyLet, PropertySet };
+enum class ProcKind { kSub, kFunction, kPropertyGet, kPropertyLet, kPropertySet };
 
 struct Param {
   std::u16string name, folded;
@@ -94,7 +94,7 @@ struct Param {
 };
 
 struct Procedure {
-  ProcKind kind = ProcKind::Sub;
+  ProcKind kind = ProcKind::kSub;
   std::u16string name, folded;
   std::vector<Param> params;
   Block body;
@@ -127,4 +127,4 @@ struct Program {
   std::string fileName;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

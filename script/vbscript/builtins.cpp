@@ -11,14 +11,14 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/interpreter.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 using Args = std::vector<Value>;
 
 Value Arg(Interpreter& in, Args& a, size_t i) { return in.Resolve(a[i]); }
 bool Given(const Args& a, size_t i) {
-  return i < a.size() && !(a[i].type() == VType::Error && a[i].scode() == DISP_E_PARAMNOTFOUND);
+  return i < a.size() && !(a[i].Type() == VType::kError && a[i].AsScode() == DISP_E_PARAMNOTFOUND);
 }
 std::u16string Str(Interpreter& in, Args& a, size_t i) { return ToString(Arg(in, a, i)); }
 int32_t Lng(Interpreter& in, Args& a, size_t i) { return ToLong(Arg(in, a, i)); }
@@ -71,7 +71,7 @@ Value FnLen(Interpreter& in, Args& a) {
 Value FnLenB(Interpreter& in, Args& a) {
   Value v = Arg(in, a, 0);
   if (v.IsNull()) return Value::Null();
-  if (v.type() == VType::ByteArray) return Value::Long(static_cast<int32_t>(v.bytes().size()));
+  if (v.Type() == VType::kByteArray) return Value::Long(static_cast<int32_t>(v.AsBytes().size()));
   return Value::Long(static_cast<int32_t>(ToString(v).size() * 2));
 }
 Value FnLeft(Interpreter& in, Args& a) {
@@ -192,11 +192,11 @@ Value FnSplit(Interpreter& in, Args& a) {
 }
 Value FnJoin(Interpreter& in, Args& a) {
   Value list = Arg(in, a, 0);
-  if (!list.IsArray() || list.array()->upper.size() != 1) Throw(kErrTypeMismatch);
+  if (!list.IsArray() || list.AsArray()->upper.size() != 1) Throw(kErrTypeMismatch);
   std::u16string delim = Given(a, 1) ? Str(in, a, 1) : u" ";
   std::u16string out;
   bool first = true;
-  for (const auto& item : list.array()->items) {
+  for (const auto& item : list.AsArray()->items) {
     if (!first) out += delim;
     first = false;
     Value r = in.Resolve(item);
@@ -206,12 +206,12 @@ Value FnJoin(Interpreter& in, Args& a) {
 }
 Value FnFilter(Interpreter& in, Args& a) {
   Value list = Arg(in, a, 0);
-  if (!list.IsArray() || list.array()->upper.size() != 1) Throw(kErrTypeMismatch);
+  if (!list.IsArray() || list.AsArray()->upper.size() != 1) Throw(kErrTypeMismatch);
   std::u16string what = Str(in, a, 1);
   bool include = Given(a, 2) ? ToBoolean(Arg(in, a, 2)) : true;
   bool text = TextCompare(in, a, 3);
   std::vector<Value> out;
-  for (const auto& item : list.array()->items) {
+  for (const auto& item : list.AsArray()->items) {
     std::u16string s = ToString(in.Resolve(item));
     bool hit = Find(s, what, 0, text) != std::u16string::npos;
     if (hit == include) out.push_back(Value::String(s));
@@ -253,8 +253,8 @@ Value FnString(Interpreter& in, Args& a) {
   if (c.IsNull()) return Value::Null();
   char16_t ch;
   if (c.IsString()) {
-    if (c.str().empty()) Throw(kErrInvalidCall);
-    ch = c.str()[0];
+    if (c.AsString().empty()) Throw(kErrInvalidCall);
+    ch = c.AsString()[0];
   } else {
     int32_t code = ToLong(c) % 256;
     if (code < 0) code += 256;
@@ -303,9 +303,9 @@ Value FnAsc(Interpreter& in, Args& a) {
 // The first byte: of a byte array (Request.BinaryRead's result), or of a text's UTF-16 form.
 Value FnAscB(Interpreter& in, Args& a) {
   Value v = Arg(in, a, 0);
-  if (v.type() == VType::ByteArray) {
-    if (v.bytes().empty()) Throw(kErrInvalidCall);
-    return Value::Integer(static_cast<int16_t>(static_cast<unsigned char>(v.bytes()[0])));
+  if (v.Type() == VType::kByteArray) {
+    if (v.AsBytes().empty()) Throw(kErrInvalidCall);
+    return Value::Integer(static_cast<int16_t>(static_cast<unsigned char>(v.AsBytes()[0])));
   }
   std::u16string s = Str(in, a, 0);
   if (s.empty()) Throw(kErrInvalidCall);
@@ -340,11 +340,13 @@ Value Radix(Interpreter& in, Args& a, int base) {
   Value v = Arg(in, a, 0);
   if (v.IsNull()) return Value::Null();
   uint32_t bits;
-  if (v.type() == VType::Integer || v.type() == VType::Byte || v.type() == VType::Empty || v.type() == VType::Boolean) {
+  if (v.Type() == VType::kInteger || v.Type() == VType::kByte || v.Type() == VType::kEmpty ||
+      v.Type() == VType::kBoolean) {
     bits = static_cast<uint16_t>(ToInteger(v));
   } else {
     int32_t n = ToLong(v);
-    bits = (n >= -32768 && n <= 32767 && v.type() != VType::Long) ? static_cast<uint16_t>(n) : static_cast<uint32_t>(n);
+    bits =
+        (n >= -32768 && n <= 32767 && v.Type() != VType::kLong) ? static_cast<uint16_t>(n) : static_cast<uint32_t>(n);
     if (n >= 0) bits = static_cast<uint32_t>(n);
   }
   char buf[16];
@@ -355,15 +357,16 @@ Value FnHex(Interpreter& in, Args& a) { return Radix(in, a, 16); }
 Value FnOct(Interpreter& in, Args& a) { return Radix(in, a, 8); }
 Value Truncate(Interpreter& in, Args& a, bool floorIt) {
   Value v = Arg(in, a, 0);
-  switch (v.type()) {
-    case VType::Null: return Value::Null();
-    case VType::Empty: return Value::Integer(0);
-    case VType::Integer:
-    case VType::Long:
-    case VType::Byte: return v;
-    case VType::Boolean: return Value::Integer(v.boolean() ? -1 : 0);
-    case VType::Single: return Value::Single(static_cast<float>(floorIt ? std::floor(v.dbl()) : std::trunc(v.dbl())));
-    case VType::Date: return Value::Date(floorIt ? std::floor(v.dbl()) : std::trunc(v.dbl()));
+  switch (v.Type()) {
+    case VType::kNull: return Value::Null();
+    case VType::kEmpty: return Value::Integer(0);
+    case VType::kInteger:
+    case VType::kLong:
+    case VType::kByte: return v;
+    case VType::kBoolean: return Value::Integer(v.AsBoolean() ? -1 : 0);
+    case VType::kSingle:
+      return Value::Single(static_cast<float>(floorIt ? std::floor(v.AsDouble()) : std::trunc(v.AsDouble())));
+    case VType::kDate: return Value::Date(floorIt ? std::floor(v.AsDouble()) : std::trunc(v.AsDouble()));
     default: {
       double d = ToDouble(v);
       return Value::Double(floorIt ? std::floor(d) : std::trunc(d));
@@ -377,9 +380,9 @@ Value FnRound(Interpreter& in, Args& a) {
   if (v.IsNull()) return Value::Null();
   int32_t digits = Given(a, 1) ? Lng(in, a, 1) : 0;
   if (digits < 0) Throw(kErrInvalidCall);
-  if (v.type() == VType::Integer || v.type() == VType::Long || v.type() == VType::Byte) return v;
-  if (v.type() == VType::Boolean) return Value::Integer(v.boolean() ? -1 : 0);
-  if (v.type() == VType::Empty) return Value::Integer(0);
+  if (v.Type() == VType::kInteger || v.Type() == VType::kLong || v.Type() == VType::kByte) return v;
+  if (v.Type() == VType::kBoolean) return Value::Integer(v.AsBoolean() ? -1 : 0);
+  if (v.Type() == VType::kEmpty) return Value::Integer(0);
   double d = ToDouble(v);
   double scale = std::pow(10.0, digits);
   double r = RoundEven(d * scale) / scale;
@@ -390,7 +393,7 @@ Value FnRound(Interpreter& in, Args& a) {
     std::snprintf(buf, sizeof buf, "%.15g", d * scale);
     r = RoundEven(std::strtod(buf, nullptr)) / scale;
   }
-  if (v.type() == VType::Single) return Value::Single(static_cast<float>(r));
+  if (v.Type() == VType::kSingle) return Value::Single(static_cast<float>(r));
   return Value::Double(r);
 }
 
@@ -399,10 +402,10 @@ Value FnRound(Interpreter& in, Args& a) {
 Value FnIsArray(Interpreter&, Args& a) { return Value::Boolean(a[0].IsArray()); }
 Value FnIsDate(Interpreter& in, Args& a) {
   Value v = Arg(in, a, 0);
-  if (v.type() == VType::Date) return Value::Boolean(true);
+  if (v.Type() == VType::kDate) return Value::Boolean(true);
   if (!v.IsString()) return Value::Boolean(false);
   double d;
-  return Value::Boolean(ParseDate(v.str(), &d));
+  return Value::Boolean(ParseDate(v.AsString(), &d));
 }
 Value FnIsEmpty(Interpreter&, Args& a) { return Value::Boolean(a[0].IsEmpty()); }
 Value FnIsNull(Interpreter&, Args& a) { return Value::Boolean(a[0].IsNull()); }
@@ -413,10 +416,10 @@ Value FnIsNumeric(Interpreter& in, Args& a) {
 Value FnIsObject(Interpreter&, Args& a) { return Value::Boolean(a[0].IsObject()); }
 Value FnTypeName(Interpreter&, Args& a) {
   const Value& v = a[0];
-  if (v.IsObject() && v.object() != nullptr) {
-    if (EngineObject* eo = AsEngineObject(v.object())) return Value::String(eo->TypeName());
+  if (v.IsObject() && v.AsObject() != nullptr) {
+    if (EngineObject* eo = AsEngineObject(v.AsObject())) return Value::String(eo->TypeName());
     CComPtr<ITypeInfo> info;
-    if (SUCCEEDED(v.object()->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) && info) {
+    if (SUCCEEDED(v.AsObject()->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info)) && info) {
       BSTR name = nullptr;
       if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr)) && name != nullptr) {
         std::u16string text(name, SysStringLen(name));
@@ -431,7 +434,7 @@ Value FnTypeName(Interpreter&, Args& a) {
 }
 Value FnVarType(Interpreter&, Args& a) {
   const Value& v = a[0];
-  return Value::Integer(static_cast<int16_t>(static_cast<uint16_t>(v.type())));
+  return Value::Integer(static_cast<int16_t>(static_cast<uint16_t>(v.Type())));
 }
 
 // --- arrays ---------------------------------------------------------------------------------
@@ -441,7 +444,7 @@ Value Bound(Interpreter& in, Args& a, bool upper) {
   Value v = a[0];
   if (!v.IsArray()) Throw(kErrTypeMismatch);
   int32_t dim = Given(a, 1) ? Lng(in, a, 1) : 1;
-  ArrayData* arr = v.array();
+  ArrayData* arr = v.AsArray();
   if (dim < 1 || static_cast<size_t>(dim) > arr->upper.size()) Throw(kErrSubscript);
   return Value::Long(upper ? arr->upper[static_cast<size_t>(dim - 1)] : 0);
 }
@@ -548,19 +551,19 @@ Value FnFormatDateTime(Interpreter& in, Args& a) {
   return Value::String(FormatDateNamed(ToDate(v), format));
 }
 
-enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };
+enum class Interval { kYear, kQuarter, kMonth, kDayOfYear, kDay, kWeekday, kWeek, kHour, kMinute, kSecond };
 Interval IntervalOf(const std::u16string& text) {
   std::u16string f = Fold(text);
-  if (f == u"yyyy") return Interval::Year;
-  if (f == u"q") return Interval::Quarter;
-  if (f == u"m") return Interval::Month;
-  if (f == u"y") return Interval::DayOfYear;
-  if (f == u"d") return Interval::Day;
-  if (f == u"w") return Interval::Weekday;
-  if (f == u"ww") return Interval::Week;
-  if (f == u"h") return Interval::Hour;
-  if (f == u"n") return Interval::Minute;
-  if (f == u"s") return Interval::Second;
+  if (f == u"yyyy") return Interval::kYear;
+  if (f == u"q") return Interval::kQuarter;
+  if (f == u"m") return Interval::kMonth;
+  if (f == u"y") return Interval::kDayOfYear;
+  if (f == u"d") return Interval::kDay;
+  if (f == u"w") return Interval::kWeekday;
+  if (f == u"ww") return Interval::kWeek;
+  if (f == u"h") return Interval::kHour;
+  if (f == u"n") return Interval::kMinute;
+  if (f == u"s") return Interval::kSecond;
   Throw(kErrInvalidCall);
 }
 double AddMonths(double date, long months) {
@@ -581,16 +584,16 @@ Value FnDateAdd(Interpreter& in, Args& a) {
   double d = ToDate(dv);
   double r;
   switch (iv) {
-    case Interval::Year: r = AddMonths(d, static_cast<long>(n) * 12); break;
-    case Interval::Quarter: r = AddMonths(d, static_cast<long>(n) * 3); break;
-    case Interval::Month: r = AddMonths(d, static_cast<long>(n)); break;
-    case Interval::DayOfYear:
-    case Interval::Day:
-    case Interval::Weekday: r = d + n; break;
-    case Interval::Week: r = d + n * 7; break;
+    case Interval::kYear: r = AddMonths(d, static_cast<long>(n) * 12); break;
+    case Interval::kQuarter: r = AddMonths(d, static_cast<long>(n) * 3); break;
+    case Interval::kMonth: r = AddMonths(d, static_cast<long>(n)); break;
+    case Interval::kDayOfYear:
+    case Interval::kDay:
+    case Interval::kWeekday: r = d + n; break;
+    case Interval::kWeek: r = d + n * 7; break;
     default: {
       DateParts p = SplitDate(d);
-      double seconds = iv == Interval::Hour ? n * 3600 : iv == Interval::Minute ? n * 60 : n;
+      double seconds = iv == Interval::kHour ? n * 3600 : iv == Interval::kMinute ? n * 60 : n;
       double day = std::floor(d < 0 ? std::trunc(d) : d);
       double abs = day + MakeTime(p.hour, p.minute, p.second) + seconds / 86400.0;
       double whole = std::floor(abs);
@@ -617,21 +620,21 @@ Value FnDateDiff(Interpreter& in, Args& a) {
   double l1 = Linear(d1), l2 = Linear(d2);
   double r = 0;
   switch (iv) {
-    case Interval::Year: r = p2.year - p1.year; break;
-    case Interval::Quarter: r = (p2.year * 4 + (p2.month - 1) / 3) - (p1.year * 4 + (p1.month - 1) / 3); break;
-    case Interval::Month: r = (p2.year * 12 + p2.month) - (p1.year * 12 + p1.month); break;
-    case Interval::DayOfYear:
-    case Interval::Day: r = std::floor(l2) - std::floor(l1); break;
-    case Interval::Weekday: r = std::trunc((std::floor(l2) - std::floor(l1)) / 7); break;
-    case Interval::Week: {
+    case Interval::kYear: r = p2.year - p1.year; break;
+    case Interval::kQuarter: r = (p2.year * 4 + (p2.month - 1) / 3) - (p1.year * 4 + (p1.month - 1) / 3); break;
+    case Interval::kMonth: r = (p2.year * 12 + p2.month) - (p1.year * 12 + p1.month); break;
+    case Interval::kDayOfYear:
+    case Interval::kDay: r = std::floor(l2) - std::floor(l1); break;
+    case Interval::kWeekday: r = std::trunc((std::floor(l2) - std::floor(l1)) / 7); break;
+    case Interval::kWeek: {
       // Week boundaries (the first day of the week) between the two days.
       auto weekStart = [&](double day, const DateParts& p) { return std::floor(day) - (WeekdayFrom(p, first) - 1); };
       r = (weekStart(l2, p2) - weekStart(l1, p1)) / 7;
       break;
     }
-    case Interval::Hour: r = std::floor(l2 * 24 + 1e-9) - std::floor(l1 * 24 + 1e-9); break;
-    case Interval::Minute: r = std::floor(l2 * 1440 + 1e-7) - std::floor(l1 * 1440 + 1e-7); break;
-    case Interval::Second: r = std::round(l2 * 86400) - std::round(l1 * 86400); break;
+    case Interval::kHour: r = std::floor(l2 * 24 + 1e-9) - std::floor(l1 * 24 + 1e-9); break;
+    case Interval::kMinute: r = std::floor(l2 * 1440 + 1e-7) - std::floor(l1 * 1440 + 1e-7); break;
+    case Interval::kSecond: r = std::round(l2 * 86400) - std::round(l1 * 86400); break;
   }
   return Value::Long(static_cast<int32_t>(r));
 }
@@ -643,22 +646,22 @@ Value FnDatePart(Interpreter& in, Args& a) {
   int first = Given(a, 2) ? Lng(in, a, 2) : 1;
   if (first == 0) first = 1;
   switch (iv) {
-    case Interval::Year: return Value::Integer(static_cast<int16_t>(p.year));
-    case Interval::Quarter: return Value::Integer(static_cast<int16_t>((p.month - 1) / 3 + 1));
-    case Interval::Month: return Value::Integer(static_cast<int16_t>(p.month));
-    case Interval::DayOfYear: return Value::Integer(static_cast<int16_t>(p.dayOfYear));
-    case Interval::Day: return Value::Integer(static_cast<int16_t>(p.day));
-    case Interval::Weekday: return Value::Integer(static_cast<int16_t>(WeekdayFrom(p, first)));
-    case Interval::Week: {
+    case Interval::kYear: return Value::Integer(static_cast<int16_t>(p.year));
+    case Interval::kQuarter: return Value::Integer(static_cast<int16_t>((p.month - 1) / 3 + 1));
+    case Interval::kMonth: return Value::Integer(static_cast<int16_t>(p.month));
+    case Interval::kDayOfYear: return Value::Integer(static_cast<int16_t>(p.dayOfYear));
+    case Interval::kDay: return Value::Integer(static_cast<int16_t>(p.day));
+    case Interval::kWeekday: return Value::Integer(static_cast<int16_t>(WeekdayFrom(p, first)));
+    case Interval::kWeek: {
       // Week 1 holds January 1st.
       double jan1;
       MakeDate(p.year, 1, 1, &jan1);
       int offset = WeekdayFrom(SplitDate(jan1), first) - 1;
       return Value::Integer(static_cast<int16_t>((p.dayOfYear - 1 + offset) / 7 + 1));
     }
-    case Interval::Hour: return Value::Integer(static_cast<int16_t>(p.hour));
-    case Interval::Minute: return Value::Integer(static_cast<int16_t>(p.minute));
-    case Interval::Second: return Value::Integer(static_cast<int16_t>(p.second));
+    case Interval::kHour: return Value::Integer(static_cast<int16_t>(p.hour));
+    case Interval::kMinute: return Value::Integer(static_cast<int16_t>(p.minute));
+    case Interval::kSecond: return Value::Integer(static_cast<int16_t>(p.second));
   }
   return Value();
 }
@@ -718,19 +721,19 @@ Value FnFormatPercent(Interpreter& in, Args& a) { return FormatWith(in, a, "", "
 
 Value FnAbs(Interpreter& in, Args& a) {
   Value v = Arg(in, a, 0);
-  switch (v.type()) {
-    case VType::Null: return Value::Null();
-    case VType::Empty: return Value::Integer(0);
-    case VType::Integer:
-      if (v.integer() == -32768) return Value::Long(32768);
-      return Value::Integer(static_cast<int16_t>(std::abs(v.integer())));
-    case VType::Long:
-      if (v.lng() == INT32_MIN) return Value::Double(2147483648.0);
-      return Value::Long(std::abs(v.lng()));
-    case VType::Byte: return v;
-    case VType::Boolean: return Value::Integer(v.boolean() ? 1 : 0);
-    case VType::Single: return Value::Single(std::fabs(static_cast<float>(v.dbl())));
-    case VType::Date: return Value::Date(std::fabs(v.dbl()));
+  switch (v.Type()) {
+    case VType::kNull: return Value::Null();
+    case VType::kEmpty: return Value::Integer(0);
+    case VType::kInteger:
+      if (v.AsInteger() == -32768) return Value::Long(32768);
+      return Value::Integer(static_cast<int16_t>(std::abs(v.AsInteger())));
+    case VType::kLong:
+      if (v.AsLong() == INT32_MIN) return Value::Double(2147483648.0);
+      return Value::Long(std::abs(v.AsLong()));
+    case VType::kByte: return v;
+    case VType::kBoolean: return Value::Integer(v.AsBoolean() ? 1 : 0);
+    case VType::kSingle: return Value::Single(std::fabs(static_cast<float>(v.AsDouble())));
+    case VType::kDate: return Value::Date(std::fabs(v.AsDouble()));
     default: return Value::Double(std::fabs(ToDouble(v)));
   }
 }
@@ -969,4 +972,4 @@ const std::unordered_map<std::u16string, Value>& BuiltinConstants() {
   return table;
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -9,7 +9,7 @@
 #include "script/vbscript/convert.h"
 #include "script/vbscript/engine.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 struct Case {
@@ -85,4 +85,4 @@ TEST(Conformance, EverySnippetGivesItsOutput) {
 }
 
 }  // namespace
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

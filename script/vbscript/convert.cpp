@@ -10,7 +10,7 @@
 #include "script/vbscript/date_time.h"
 #include "script/vbscript/errors.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 std::u16string Utf16(const std::string& text) { return WidenUtf8(text); }
 std::string Utf8(const std::u16string& text) { return NarrowUtf16(text.data(), text.size()); }
@@ -32,22 +32,22 @@ std::u16string FormatNumberText(double d, bool single) {
 }
 
 std::u16string ToString(const Value& v) {
-  switch (v.type()) {
-    case VType::Empty: return std::u16string();
-    case VType::Null: Throw(kErrInvalidNull);
-    case VType::Integer:
-    case VType::Long:
-    case VType::Byte: return Utf16(std::to_string(v.lng()));
-    case VType::Single: return FormatNumberText(v.dbl(), true);
-    case VType::Double: return FormatNumberText(v.dbl(), false);
-    case VType::Date: return FormatDate(v.dbl());
-    case VType::Boolean: return v.boolean() ? u"True" : u"False";
-    case VType::String: return v.str();
-    case VType::Error: return Utf16("Error " + std::to_string(v.scode()));
-    case VType::ByteArray: {
+  switch (v.Type()) {
+    case VType::kEmpty: return std::u16string();
+    case VType::kNull: Throw(kErrInvalidNull);
+    case VType::kInteger:
+    case VType::kLong:
+    case VType::kByte: return Utf16(std::to_string(v.AsLong()));
+    case VType::kSingle: return FormatNumberText(v.AsDouble(), true);
+    case VType::kDouble: return FormatNumberText(v.AsDouble(), false);
+    case VType::kDate: return FormatDate(v.AsDouble());
+    case VType::kBoolean: return v.AsBoolean() ? u"True" : u"False";
+    case VType::kString: return v.AsString();
+    case VType::kError: return Utf16("Error " + std::to_string(v.AsScode()));
+    case VType::kByteArray: {
       // Two bytes a character, as a byte array reads as text.
       std::u16string out;
-      const std::string& b = v.bytes();
+      const std::string& b = v.AsBytes();
       for (size_t i = 0; i + 1 < b.size(); i += 2)
         out += static_cast<char16_t>(static_cast<uint8_t>(b[i]) | (static_cast<uint8_t>(b[i + 1]) << 8));
       return out;
@@ -124,21 +124,21 @@ bool ParseNumber(const std::u16string& text, double* out) {
 }
 
 double ToDouble(const Value& v) {
-  switch (v.type()) {
-    case VType::Empty: return 0;
-    case VType::Null: Throw(kErrInvalidNull);
-    case VType::Integer:
-    case VType::Long:
-    case VType::Byte: return v.lng();
-    case VType::Boolean: return v.boolean() ? -1 : 0;
-    case VType::Single:
-    case VType::Double:
-    case VType::Date: return v.dbl();
-    case VType::String: {
+  switch (v.Type()) {
+    case VType::kEmpty: return 0;
+    case VType::kNull: Throw(kErrInvalidNull);
+    case VType::kInteger:
+    case VType::kLong:
+    case VType::kByte: return v.AsLong();
+    case VType::kBoolean: return v.AsBoolean() ? -1 : 0;
+    case VType::kSingle:
+    case VType::kDouble:
+    case VType::kDate: return v.AsDouble();
+    case VType::kString: {
       double d;
-      if (ParseNumber(v.str(), &d)) return d;
-      if (FoldName(v.str()) == u"true") return -1;
-      if (FoldName(v.str()) == u"false") return 0;
+      if (ParseNumber(v.AsString(), &d)) return d;
+      if (FoldName(v.AsString()) == u"true") return -1;
+      if (FoldName(v.AsString()) == u"false") return 0;
       Throw(kErrTypeMismatch);
     }
     default: Throw(kErrTypeMismatch);
@@ -146,7 +146,7 @@ double ToDouble(const Value& v) {
 }
 
 int32_t ToLong(const Value& v) {
-  if (v.type() == VType::Long || v.type() == VType::Integer || v.type() == VType::Byte) return v.lng();
+  if (v.Type() == VType::kLong || v.Type() == VType::kInteger || v.Type() == VType::kByte) return v.AsLong();
   double d = RoundEven(ToDouble(v));
   if (!(d >= -2147483648.0 && d <= 2147483647.0)) Throw(kErrOverflow);
   return static_cast<int32_t>(d);
@@ -165,16 +165,16 @@ uint8_t ToByte(const Value& v) {
 }
 
 bool ToBoolean(const Value& v) {
-  switch (v.type()) {
-    case VType::Boolean: return v.boolean();
-    case VType::String: {
-      std::u16string f = FoldName(v.str());
+  switch (v.Type()) {
+    case VType::kBoolean: return v.AsBoolean();
+    case VType::kString: {
+      std::u16string f = FoldName(v.AsString());
       size_t a = f.find_first_not_of(u' '), b = f.find_last_not_of(u' ');
       if (a != std::u16string::npos) f = f.substr(a, b - a + 1);
       if (f == u"true" || f == u"#true#") return true;
       if (f == u"false" || f == u"#false#") return false;
       double d;
-      if (ParseNumber(v.str(), &d)) return d != 0;
+      if (ParseNumber(v.AsString(), &d)) return d != 0;
       Throw(kErrTypeMismatch);
     }
     default: return ToDouble(v) != 0;
@@ -182,12 +182,12 @@ bool ToBoolean(const Value& v) {
 }
 
 double ToDate(const Value& v) {
-  switch (v.type()) {
-    case VType::Date: return v.dbl();
-    case VType::String: {
+  switch (v.Type()) {
+    case VType::kDate: return v.AsDouble();
+    case VType::kString: {
       double d;
-      if (ParseDate(v.str(), &d)) return d;
-      if (ParseNumber(v.str(), &d)) return d;
+      if (ParseDate(v.AsString(), &d)) return d;
+      if (ParseNumber(v.AsString(), &d)) return d;
       Throw(kErrTypeMismatch);
     }
     default: {
@@ -199,40 +199,40 @@ double ToDate(const Value& v) {
 }
 
 bool IsNumericValue(const Value& v) {
-  switch (v.type()) {
-    case VType::Empty:
-    case VType::Integer:
-    case VType::Long:
-    case VType::Single:
-    case VType::Double:
-    case VType::Boolean:
-    case VType::Byte: return true;
-    case VType::String: {
+  switch (v.Type()) {
+    case VType::kEmpty:
+    case VType::kInteger:
+    case VType::kLong:
+    case VType::kSingle:
+    case VType::kDouble:
+    case VType::kBoolean:
+    case VType::kByte: return true;
+    case VType::kString: {
       double d;
-      return ParseNumber(v.str(), &d);
+      return ParseNumber(v.AsString(), &d);
     }
     default: return false;
   }
 }
 
 std::u16string TypeNameOf(const Value& v) {
-  switch (v.type()) {
-    case VType::Empty: return u"Empty";
-    case VType::Null: return u"Null";
-    case VType::Integer: return u"Integer";
-    case VType::Long: return u"Long";
-    case VType::Single: return u"Single";
-    case VType::Double: return u"Double";
-    case VType::Date: return u"Date";
-    case VType::String: return u"String";
-    case VType::Boolean: return u"Boolean";
-    case VType::Byte: return u"Byte";
-    case VType::Error: return u"Error";
-    case VType::Array: return u"Variant()";
-    case VType::ByteArray: return u"Byte()";
-    case VType::Object: return v.object() == nullptr ? u"Nothing" : u"Object";
+  switch (v.Type()) {
+    case VType::kEmpty: return u"Empty";
+    case VType::kNull: return u"Null";
+    case VType::kInteger: return u"Integer";
+    case VType::kLong: return u"Long";
+    case VType::kSingle: return u"Single";
+    case VType::kDouble: return u"Double";
+    case VType::kDate: return u"Date";
+    case VType::kString: return u"String";
+    case VType::kBoolean: return u"Boolean";
+    case VType::kByte: return u"Byte";
+    case VType::kError: return u"Error";
+    case VType::kArray: return u"Variant()";
+    case VType::kByteArray: return u"Byte()";
+    case VType::kObject: return v.AsObject() == nullptr ? u"Nothing" : u"Object";
   }
   return u"Unknown";
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -7,7 +7,7 @@
 
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 // The text of a value: numbers in VBScript's form ("0.5", "1E+20"), dates as FormatDate, booleans
 // as "True"/"False", Empty as "". Null and arrays fail.
@@ -40,4 +40,4 @@ std::string Utf8(const std::u16string& text);
 // Lower-case ASCII fold for names (VBScript names are ASCII letters, digits and '_').
 std::u16string FoldName(const std::u16string& name);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 
@@ -144,7 +144,7 @@ std::u16string WeekdayName(int weekday, bool abbreviate) {
 namespace {
 
 struct Token {
-  enum Kind { Number, Word, Sep } kind = Number;
+  enum Kind { kNumber, kWord, kSep } kind = kNumber;
   long number = 0;
   int digits = 0;
   std::string word;
@@ -183,7 +183,7 @@ bool ParseDate(const std::u16string& text, double* out) {
     }
     if (c >= '0' && c <= '9') {
       Token t;
-      t.kind = Token::Number;
+      t.kind = Token::kNumber;
       while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         if (t.digits < 9) t.number = t.number * 10 + (text[i] - '0');
         ++t.digits;
@@ -192,7 +192,7 @@ bool ParseDate(const std::u16string& text, double* out) {
       tokens.push_back(t);
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
       Token t;
-      t.kind = Token::Word;
+      t.kind = Token::kWord;
       while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'))) {
         t.word += static_cast<char>(std::tolower(static_cast<int>(text[i])));
         ++i;
@@ -200,7 +200,7 @@ bool ParseDate(const std::u16string& text, double* out) {
       tokens.push_back(t);
     } else if (c == '/' || c == '-' || c == ':' || c == '.') {
       Token t;
-      t.kind = Token::Sep;
+      t.kind = Token::kSep;
       t.sep = static_cast<char>(c);
       tokens.push_back(t);
       ++i;
@@ -219,21 +219,22 @@ bool ParseDate(const std::u16string& text, double* out) {
   int ampm = 0;  // 1 AM, 2 PM
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
-    if (t.kind == Token::Number && i + 1 < tokens.size() && tokens[i + 1].kind == Token::Sep && tokens[i + 1].sep == ':') {
+    if (t.kind == Token::kNumber && i + 1 < tokens.size() && tokens[i + 1].kind == Token::kSep &&
+        tokens[i + 1].sep == ':') {
       if (haveTime) return false;
       haveTime = true;
       hour = t.number;
-      if (i + 2 >= tokens.size() || tokens[i + 2].kind != Token::Number) return false;
+      if (i + 2 >= tokens.size() || tokens[i + 2].kind != Token::kNumber) return false;
       minute = tokens[i + 2].number;
       i += 2;
-      if (i + 2 < tokens.size() && tokens[i + 1].kind == Token::Sep && tokens[i + 1].sep == ':' &&
-          tokens[i + 2].kind == Token::Number) {
+      if (i + 2 < tokens.size() && tokens[i + 1].kind == Token::kSep && tokens[i + 1].sep == ':' &&
+          tokens[i + 2].kind == Token::kNumber) {
         second = tokens[i + 2].number;
         i += 2;
       }
       continue;
     }
-    if (t.kind == Token::Word) {
+    if (t.kind == Token::kWord) {
       if (t.word == "am" || t.word == "a") {
         ampm = 1;
         if (!haveTime && !dateNumbers.empty()) {  // "10 AM"
@@ -260,7 +261,7 @@ bool ParseDate(const std::u16string& text, double* out) {
       month = m;
       continue;
     }
-    if (t.kind == Token::Number) {
+    if (t.kind == Token::kNumber) {
       dateNumbers.push_back(t.number);
       dateDigits.push_back(t.digits);
       continue;
@@ -335,4 +336,4 @@ bool ParseDate(const std::u16string& text, double* out) {
   return true;
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 struct DateParts {
   int year = 1899, month = 12, day = 30;
@@ -37,4 +37,4 @@ bool ParseDate(const std::u16string& text, double* out);
 std::u16string MonthName(int month, bool abbreviate);
 std::u16string WeekdayName(int weekday, bool abbreviate);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

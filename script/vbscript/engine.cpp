@@ -3,7 +3,7 @@
 
 #include "script/vbscript/parser.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 Engine::Engine() : m_interp(std::make_unique<Interpreter>()) {}
 Engine::~Engine() = default;
@@ -32,4 +32,4 @@ bool Engine::Call(const std::u16string& name, std::vector<Value> args, Value* re
 
 void Engine::Interrupt() { m_interp->Interrupt(); }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -7,7 +7,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/interpreter.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 class Engine {
  public:
@@ -32,11 +32,11 @@ class Engine {
   // Ends the running code at its next statement; safe from any thread.
   void Interrupt();
 
-  Interpreter& interpreter() { return *m_interp; }
+  Interpreter& GetInterpreter() { return *m_interp; }
 
  private:
   std::unique_ptr<Interpreter> m_interp;
   std::vector<std::unique_ptr<Program>> m_pending;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -4,7 +4,7 @@
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 constexpr DISPID kDispidNewEnum = -4;
 
@@ -18,4 +18,4 @@ struct IEnumVARIANT : public IUnknown {
 // {00020404-0000-0000-C000-000000000046}
 extern const IID IID_IEnumVARIANT;
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -3,7 +3,7 @@
 
 #include "platform/com/types.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 const char* ErrorText(int32_t number) {
   switch (number) {
@@ -95,4 +95,4 @@ ScriptError::ScriptError(int32_t number, std::u16string description, std::u16str
 
 void Throw(int32_t number) { throw ScriptError(number); }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

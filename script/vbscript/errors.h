@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 // Error numbers a program can see in Err.Number.
 enum ErrorNumber : int32_t {
@@ -81,4 +81,4 @@ class ScriptError : public std::runtime_error {
 // Throws ScriptError(number).
 [[noreturn]] void Throw(int32_t number);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

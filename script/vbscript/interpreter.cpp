@@ -11,7 +11,7 @@
 #include "script/vbscript/operators.h"
 #include "script/vbscript/parser.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 const IID IID_IEnumVARIANT = {0x00020404, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
@@ -20,7 +20,7 @@ namespace {
 constexpr int kMaxDepth = 1000;  // nested procedure calls before "Out of stack space"
 
 bool IsLiteral(const Expr& e) {
-  return e.kind == ExprKind::Literal || (e.kind == ExprKind::Negate && e.left->kind == ExprKind::Literal);
+  return e.kind == ExprKind::kLiteral || (e.kind == ExprKind::kNegate && e.left->kind == ExprKind::kLiteral);
 }
 
 ScriptError Named(int32_t number, const std::u16string& name) {
@@ -50,7 +50,7 @@ std::vector<int32_t> ToIndexes(Interpreter& interp, const std::vector<Value>& va
 // Collects the Dim statements of a block and the blocks inside it: they exist before it runs.
 void CollectDims(const Block& block, std::vector<const DimItem*>* out) {
   for (const auto& s : block) {
-    if (s->kind == StmtKind::Dim)
+    if (s->kind == StmtKind::kDim)
       for (const auto& d : s->dims) out->push_back(&d);
     for (const auto& arm : s->arms) CollectDims(arm.body, out);
     for (const auto& arm : s->cases) CollectDims(arm.body, out);
@@ -83,7 +83,7 @@ Interpreter::Interpreter() {
   });
   err->Add(u"Raise", [this](std::vector<Value>& args) -> Value {
     if (args.empty() || args.size() > 5) Throw(kErrWrongArgs);
-    auto given = [&](size_t i) { return i < args.size() && !(args[i].type() == VType::Error); };
+    auto given = [&](size_t i) { return i < args.size() && !(args[i].Type() == VType::kError); };
     int32_t n = ToLong(Resolve(args[0]));
     if (n == 0) Throw(kErrInvalidCall);
     ScriptError e(n);
@@ -112,7 +112,7 @@ void Interpreter::AddFunction(const std::u16string& name, NativeObject::Getter f
   // Host functions take values: an object with a default value arrives as that value.
   holder->Add(u"", [this, fn = std::move(fn)](std::vector<Value>& args) {
     for (auto& a : args) {
-      if (!a.IsObject() || a.object() == nullptr) continue;
+      if (!a.IsObject() || a.AsObject() == nullptr) continue;
       try {
         a = Resolve(a);
       } catch (const ScriptError& e) {
@@ -246,7 +246,7 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
     CheckInterrupt();
     try {
       Flow f = Exec(*s);
-      if (f != Flow::Normal) return f;
+      if (f != Flow::kNormal) return f;
     } catch (ScriptError& e) {
       if (e.number == kErrTimeout) throw;
       if (e.line == 0) e.line = s->line;
@@ -257,7 +257,7 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
       throw;
     }
   }
-  return Flow::Normal;
+  return Flow::kNormal;
 }
 
 static bool Truth(Interpreter& interp, const Value& v) {
@@ -268,36 +268,36 @@ static bool Truth(Interpreter& interp, const Value& v) {
 
 Interpreter::Flow Interpreter::Exec(const Stmt& s) {
   switch (s.kind) {
-    case StmtKind::Dim:
-    case StmtKind::Nop:
-      return Flow::Normal;
-    case StmtKind::ReDim:
+    case StmtKind::kDim:
+    case StmtKind::kNop:
+      return Flow::kNormal;
+    case StmtKind::kReDim:
       ExecReDim(s);
-      return Flow::Normal;
-    case StmtKind::Const:
+      return Flow::kNormal;
+    case StmtKind::kConst:
       for (const auto& d : s.dims) {
         Value v = Resolve(Eval(*d.bounds[0]));
         Variable& var = DeclareVariable(d.folded, Top());
         *var.ref = std::move(v);
         var.isConst = true;
       }
-      return Flow::Normal;
-    case StmtKind::Assign:
+      return Flow::kNormal;
+    case StmtKind::kAssign:
       ExecAssign(s, false);
-      return Flow::Normal;
-    case StmtKind::Set:
+      return Flow::kNormal;
+    case StmtKind::kSet:
       ExecAssign(s, true);
-      return Flow::Normal;
-    case StmtKind::Call:
+      return Flow::kNormal;
+    case StmtKind::kCall:
       ExecCall(s);
-      return Flow::Normal;
-    case StmtKind::If:
+      return Flow::kNormal;
+    case StmtKind::kIf:
       for (const auto& arm : s.arms) {
         if (arm.condition && !Truth(*this, Eval(*arm.condition))) continue;
         return ExecBlock(arm.body);
       }
-      return Flow::Normal;
-    case StmtKind::Select: {
+      return Flow::kNormal;
+    case StmtKind::kSelect: {
       Value subject = Resolve(Eval(*s.value));
       for (const auto& arm : s.cases) {
         bool match = arm.values.empty();
@@ -313,48 +313,48 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
         }
         if (match) return ExecBlock(arm.body);
       }
-      return Flow::Normal;
+      return Flow::kNormal;
     }
-    case StmtKind::For:
+    case StmtKind::kFor:
       return ExecFor(s);
-    case StmtKind::ForEach:
+    case StmtKind::kForEach:
       return ExecForEach(s);
-    case StmtKind::Do:
+    case StmtKind::kDo:
       return ExecDo(s);
-    case StmtKind::While:
+    case StmtKind::kWhile:
       for (;;) {
         CheckInterrupt();
-        if (!Truth(*this, Eval(*s.value))) return Flow::Normal;
+        if (!Truth(*this, Eval(*s.value))) return Flow::kNormal;
         Flow f = ExecBlock(s.body);
-        if (f != Flow::Normal) return f;
+        if (f != Flow::kNormal) return f;
       }
-    case StmtKind::Exit:
+    case StmtKind::kExit:
       switch (s.exit) {
-        case ExitKind::Do: return Flow::ExitDo;
-        case ExitKind::For: return Flow::ExitFor;
-        default: return Flow::ExitProc;
+        case ExitKind::kDo: return Flow::kExitDo;
+        case ExitKind::kFor: return Flow::kExitFor;
+        default: return Flow::kExitProc;
       }
-    case StmtKind::OnErrorResumeNext:
+    case StmtKind::kOnErrorResumeNext:
       Top().resumeNext = true;
       m_err = ErrState();
-      return Flow::Normal;
-    case StmtKind::OnErrorGoto0:
+      return Flow::kNormal;
+    case StmtKind::kOnErrorGoto0:
       Top().resumeNext = false;
       m_err = ErrState();
-      return Flow::Normal;
-    case StmtKind::Erase: {
+      return Flow::kNormal;
+    case StmtKind::kErase: {
       Variable* v = FindVariable(s.dims[0].folded);
       if (v == nullptr || !v->ref->IsArray()) Throw(kErrTypeMismatch);
-      ArrayData* a = v->ref->array();
+      ArrayData* a = v->ref->AsArray();
       if (a->fixed) {
         for (auto& item : a->items) item = Value();
       } else {
         a->upper.clear();
         a->items.clear();
       }
-      return Flow::Normal;
+      return Flow::kNormal;
     }
-    case StmtKind::With: {
+    case StmtKind::kWith: {
       Value target = Eval(*s.value);
       if (!target.IsObject()) Throw(kErrObjectRequired);
       Frame& frame = Top();
@@ -363,7 +363,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
       return ExecBlock(s.body);
     }
   }
-  return Flow::Normal;
+  return Flow::kNormal;
 }
 
 Interpreter::Flow Interpreter::ExecFor(const Stmt& s) {
@@ -376,11 +376,11 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& s) {
   for (;;) {
     CheckInterrupt();
     const double current = ToDouble(Resolve(Eval(*s.target)));
-    if (stepValue >= 0 ? current > lim : current < lim) return Flow::Normal;
+    if (stepValue >= 0 ? current > lim : current < lim) return Flow::kNormal;
     Flow f = ExecBlock(s.body);
-    if (f == Flow::ExitFor) return Flow::Normal;
-    if (f != Flow::Normal) return f;
-    AssignTo(*s.target, ApplyBinary(BinaryOp::Add, Resolve(Eval(*s.target)), step), false);
+    if (f == Flow::kExitFor) return Flow::kNormal;
+    if (f != Flow::kNormal) return f;
+    AssignTo(*s.target, ApplyBinary(BinaryOp::kAdd, Resolve(Eval(*s.target)), step), false);
   }
 }
 
@@ -396,32 +396,32 @@ Interpreter::Flow Interpreter::ExecForEach(const Stmt& s) {
     return ExecBlock(s.body);
   };
   if (collection.IsArray()) {
-    std::vector<Value> items = collection.array()->items;
+    std::vector<Value> items = collection.AsArray()->items;
     for (const auto& item : items) {
       CheckInterrupt();
       Flow f = body(item);
-      if (f == Flow::ExitFor) return Flow::Normal;
-      if (f != Flow::Normal) return f;
+      if (f == Flow::kExitFor) return Flow::kNormal;
+      if (f != Flow::kNormal) return f;
     }
-    return Flow::Normal;
+    return Flow::kNormal;
   }
-  if (!collection.IsObject() || collection.object() == nullptr) Throw(kErrNotCollection);
-  if (EngineObject* eo = AsEngineObject(collection.object())) {
+  if (!collection.IsObject() || collection.AsObject() == nullptr) Throw(kErrNotCollection);
+  if (EngineObject* eo = AsEngineObject(collection.AsObject())) {
     std::vector<Value> none;
     if (!eo->FindMember(u"_newenum")) Throw(kErrNotCollection);
     Value items = eo->InvokeMember(u"_newenum", DISPATCH_METHOD | DISPATCH_PROPERTYGET, none, nullptr);
     if (!items.IsArray()) Throw(kErrNotCollection);
-    for (const auto& item : items.array()->items) {
+    for (const auto& item : items.AsArray()->items) {
       CheckInterrupt();
       Flow f = body(item);
-      if (f == Flow::ExitFor) return Flow::Normal;
-      if (f != Flow::Normal) return f;
+      if (f == Flow::kExitFor) return Flow::kNormal;
+      if (f != Flow::kNormal) return f;
     }
-    return Flow::Normal;
+    return Flow::kNormal;
   }
   DISPPARAMS none = {nullptr, nullptr, 0, 0};
   CComVariant enumerator;
-  HRESULT hr = collection.object()->Invoke(kDispidNewEnum, IID_NULL, LOCALE_USER_DEFAULT,
+  HRESULT hr = collection.AsObject()->Invoke(kDispidNewEnum, IID_NULL, LOCALE_USER_DEFAULT,
                                            DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &enumerator, nullptr, nullptr);
   if (FAILED(hr) || (enumerator.vt != VT_UNKNOWN && enumerator.vt != VT_DISPATCH) || enumerator.punkVal == nullptr) {
     // A keyed collection without an enumerator (the page objects' Request.Form, Session.Contents):
@@ -438,10 +438,10 @@ Interpreter::Flow Interpreter::ExecForEach(const Stmt& s) {
       std::vector<Value> index{Value::Long(i)};
       Value key = InvokeObject(collection, u"Key", DISPATCH_PROPERTYGET | DISPATCH_METHOD, index);
       Flow f = body(key);
-      if (f == Flow::ExitFor) return Flow::Normal;
-      if (f != Flow::Normal) return f;
+      if (f == Flow::kExitFor) return Flow::kNormal;
+      if (f != Flow::kNormal) return f;
     }
-    return Flow::Normal;
+    return Flow::kNormal;
   }
   CComPtr<IEnumVARIANT> e;
   if (FAILED(enumerator.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&e))) || !e)
@@ -450,12 +450,12 @@ Interpreter::Flow Interpreter::ExecForEach(const Stmt& s) {
     CheckInterrupt();
     CComVariant next;
     ULONG fetched = 0;
-    if (e->Next(1, &next, &fetched) != S_OK || fetched != 1) return Flow::Normal;
+    if (e->Next(1, &next, &fetched) != S_OK || fetched != 1) return Flow::kNormal;
     Value item;
     if (FAILED(Value::FromVariant(next, &item))) Throw(kErrTypeMismatch);
     Flow f = body(item);
-    if (f == Flow::ExitFor) return Flow::Normal;
-    if (f != Flow::Normal) return f;
+    if (f == Flow::kExitFor) return Flow::kNormal;
+    if (f != Flow::kNormal) return f;
   }
 }
 
@@ -464,14 +464,14 @@ Interpreter::Flow Interpreter::ExecDo(const Stmt& s) {
     CheckInterrupt();
     if (s.conditionFirst) {
       bool c = Truth(*this, Eval(*s.value));
-      if (s.until ? c : !c) return Flow::Normal;
+      if (s.until ? c : !c) return Flow::kNormal;
     }
     Flow f = ExecBlock(s.body);
-    if (f == Flow::ExitDo) return Flow::Normal;
-    if (f != Flow::Normal) return f;
+    if (f == Flow::kExitDo) return Flow::kNormal;
+    if (f != Flow::kNormal) return f;
     if (!s.conditionFirst && s.value) {
       bool c = Truth(*this, Eval(*s.value));
-      if (s.until ? c : !c) return Flow::Normal;
+      if (s.until ? c : !c) return Flow::kNormal;
     }
   }
 }
@@ -480,11 +480,11 @@ void Interpreter::ExecReDim(const Stmt& s) {
   for (const auto& d : s.dims) {
     Variable* v = FindVariable(d.folded);
     if (v == nullptr) v = &DeclareVariable(d.folded, Top());
-    if (v->ref->IsArray() && v->ref->array()->fixed) Throw(kErrArrayFixed);
+    if (v->ref->IsArray() && v->ref->AsArray()->fixed) Throw(kErrArrayFixed);
     Value fresh = MakeArray(d.bounds, false);
     if (s.preserve && v->ref->IsArray()) {
-      ArrayData* old = v->ref->array();
-      ArrayData* now = fresh.array();
+      ArrayData* old = v->ref->AsArray();
+      ArrayData* now = fresh.AsArray();
       if (!old->upper.empty()) {
         if (old->upper.size() != now->upper.size()) Throw(kErrSubscript);
         for (size_t i = 0; i + 1 < old->upper.size(); ++i)
@@ -519,7 +519,7 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet) {
   }
   const WORD putFlags = isSet ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
   switch (target.kind) {
-    case ExprKind::Name: {
+    case ExprKind::kName: {
       if (Variable* v = FindVariable(target.folded)) {
         if (v->isConst) Throw(kErrIllegalAssignment);
         *v->ref = std::move(value);
@@ -527,7 +527,8 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet) {
       }
       Frame& f = Top();
       if (f.me != nullptr) {
-        const Procedure* p = f.me->FindProcedure(target.folded, isSet ? ProcKind::PropertySet : ProcKind::PropertyLet);
+        const Procedure* p =
+            f.me->FindProcedure(target.folded, isSet ? ProcKind::kPropertySet : ProcKind::kPropertyLet);
         if (p != nullptr) {
           std::vector<std::shared_ptr<Value>> args{std::make_shared<Value>(std::move(value))};
           CallProcedure(*p, f.me, args);
@@ -539,20 +540,20 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet) {
       *DeclareVariable(target.folded, f.global ? Global() : f).ref = std::move(value);
       return;
     }
-    case ExprKind::Member: {
+    case ExprKind::kMember: {
       Value object = EvalObjectOf(target);
       std::vector<Value> none;
       InvokeObject(object, target.name, putFlags, none, &value);
       return;
     }
-    case ExprKind::Call: {
+    case ExprKind::kCall: {
       const Expr& callee = *target.object;
       std::vector<Value> indexes = EvalArgs(target.args);
-      if (callee.kind == ExprKind::Name) {
+      if (callee.kind == ExprKind::kName) {
         if (Variable* v = FindVariable(callee.folded)) {
           if (v->ref->IsArray()) {
             if (v->isConst) Throw(kErrIllegalAssignment);
-            *ArrayElement(v->ref->array(), ToIndexes(*this, indexes)) = std::move(value);
+            *ArrayElement(v->ref->AsArray(), ToIndexes(*this, indexes)) = std::move(value);
             return;
           }
           if (v->ref->IsObject()) {
@@ -563,7 +564,8 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet) {
         }
         Frame& f = Top();
         if (f.me != nullptr) {
-          const Procedure* p = f.me->FindProcedure(callee.folded, isSet ? ProcKind::PropertySet : ProcKind::PropertyLet);
+          const Procedure* p =
+              f.me->FindProcedure(callee.folded, isSet ? ProcKind::kPropertySet : ProcKind::kPropertyLet);
           if (p != nullptr) {
             std::vector<std::shared_ptr<Value>> args;
             for (auto& i : indexes) args.push_back(std::make_shared<Value>(std::move(i)));
@@ -580,13 +582,13 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet) {
         if (m_optionExplicit) throw Named(kErrUndefinedVariable, callee.name);
         Throw(kErrTypeMismatch);
       }
-      if (callee.kind == ExprKind::Member) {
+      if (callee.kind == ExprKind::kMember) {
         Value object = EvalObjectOf(callee);
-        if (EngineObject* eo = AsEngineObject(object.object())) {
+        if (EngineObject* eo = AsEngineObject(object.AsObject())) {
           if (auto* ci = dynamic_cast<ClassInstance*>(eo)) {
             Variable* field = ci->Field(callee.folded);
             if (field != nullptr && field->ref->IsArray() && ci->FindMember(callee.folded)) {
-              *ArrayElement(field->ref->array(), ToIndexes(*this, indexes)) = std::move(value);
+              *ArrayElement(field->ref->AsArray(), ToIndexes(*this, indexes)) = std::move(value);
               return;
             }
           }
@@ -608,7 +610,7 @@ void Interpreter::ExecCall(const Stmt& s) {
   const Expr& target = *s.target;
   if (!s.argsGiven) {
     switch (target.kind) {
-      case ExprKind::Name: {
+      case ExprKind::kName: {
         bool found = false;
         CallByName(target.folded, nullptr, nullptr, &found);
         if (found) return;
@@ -622,17 +624,17 @@ void Interpreter::ExecCall(const Stmt& s) {
         if (m_optionExplicit) throw Named(kErrUndefinedVariable, target.name);
         throw Named(kErrTypeMismatch, target.name);
       }
-      case ExprKind::Member:
+      case ExprKind::kMember:
         EvalMember(target, nullptr, DISPATCH_METHOD);
         return;
-      case ExprKind::Call:
+      case ExprKind::kCall:
         EvalCall(target);
         return;
       default:
         Throw(kErrExpectedStatement);
     }
   }
-  if (target.kind == ExprKind::Name) {
+  if (target.kind == ExprKind::kName) {
     bool found = false;
     CallByName(target.folded, &s.args, nullptr, &found);
     if (found) return;
@@ -652,13 +654,13 @@ void Interpreter::ExecCall(const Stmt& s) {
     if (m_optionExplicit) throw Named(kErrUndefinedVariable, target.name);
     throw Named(kErrTypeMismatch, target.name);
   }
-  if (target.kind == ExprKind::Member) {
+  if (target.kind == ExprKind::kMember) {
     Value object = EvalObjectOf(target);
-    if (object.IsObject() && object.object() != nullptr) {
-      if (auto* ci = dynamic_cast<ClassInstance*>(AsEngineObject(object.object()))) {
-        const Procedure* p = ci->FindProcedure(target.folded, ProcKind::Sub);
+    if (object.IsObject() && object.AsObject() != nullptr) {
+      if (auto* ci = dynamic_cast<ClassInstance*>(AsEngineObject(object.AsObject()))) {
+        const Procedure* p = ci->FindProcedure(target.folded, ProcKind::kSub);
         if (p != nullptr && p->isPublic) {
-          CComPtr<IDispatch> hold(object.object());
+          CComPtr<IDispatch> hold(object.AsObject());
           std::vector<std::function<void()>> writeBacks;
           auto refs = BindArgs(*p, s.args, &writeBacks);
           CallProcedure(*p, ci, refs);
@@ -681,13 +683,13 @@ void Interpreter::ExecCall(const Stmt& s) {
 
 Value Interpreter::Eval(const Expr& e) {
   switch (e.kind) {
-    case ExprKind::Literal: return e.literal;
-    case ExprKind::Name: return EvalName(e, false, nullptr);
-    case ExprKind::Member: return EvalMember(e, nullptr, DISPATCH_PROPERTYGET | DISPATCH_METHOD);
-    case ExprKind::Call: return EvalCall(e);
-    case ExprKind::Negate: return Negate(Resolve(Eval(*e.left)));
-    case ExprKind::Not: return Not(Resolve(Eval(*e.left)));
-    case ExprKind::Binary: {
+    case ExprKind::kLiteral: return e.literal;
+    case ExprKind::kName: return EvalName(e, false, nullptr);
+    case ExprKind::kMember: return EvalMember(e, nullptr, DISPATCH_PROPERTYGET | DISPATCH_METHOD);
+    case ExprKind::kCall: return EvalCall(e);
+    case ExprKind::kNegate: return Negate(Resolve(Eval(*e.left)));
+    case ExprKind::kNot: return Not(Resolve(Eval(*e.left)));
+    case ExprKind::kBinary: {
       Value l = Resolve(Eval(*e.left));
       Value r = Resolve(Eval(*e.right));
       CompareHints hints;
@@ -695,22 +697,22 @@ Value Interpreter::Eval(const Expr& e) {
       hints.rightLiteral = IsLiteral(*e.right);
       return ApplyBinary(e.op, l, r, hints);
     }
-    case ExprKind::Is: {
+    case ExprKind::kIs: {
       Value l = Eval(*e.left), r = Eval(*e.right);
       if (!l.IsObject() || !r.IsObject()) Throw(kErrObjectRequired);
-      if (l.object() == nullptr || r.object() == nullptr) return Value::Boolean(l.object() == r.object());
+      if (l.AsObject() == nullptr || r.AsObject() == nullptr) return Value::Boolean(l.AsObject() == r.AsObject());
       CComPtr<IUnknown> a, b;
-      l.object()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
-      r.object()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
+      l.AsObject()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a));
+      r.AsObject()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b));
       return Value::Boolean(a.p == b.p);
     }
-    case ExprKind::New: return NewInstance(e.folded);
-    case ExprKind::Nothing: return Value::Object(nullptr);
-    case ExprKind::Me:
+    case ExprKind::kNew: return NewInstance(e.folded);
+    case ExprKind::kNothing: return Value::Object(nullptr);
+    case ExprKind::kMe:
       if (Top().me == nullptr) Throw(kErrObjectRequired);
       return Value::Object(Top().me);
-    case ExprKind::Paren: return Eval(*e.left);
-    case ExprKind::Missing: return Value::Error(DISP_E_PARAMNOTFOUND);
+    case ExprKind::kParen: return Eval(*e.left);
+    case ExprKind::kMissing: return Value::Error(DISP_E_PARAMNOTFOUND);
   }
   Throw(kErrSyntax);
 }
@@ -724,7 +726,7 @@ Value Interpreter::EvalName(const Expr& e, bool, std::vector<Value>*) {
   auto named = m_named.find(e.folded);
   if (named != m_named.end()) {
     // A host function used without arguments is called; a host object is the object.
-    if (EngineObject* eo = AsEngineObject(named->second.object()))
+    if (EngineObject* eo = AsEngineObject(named->second.AsObject()))
       if (eo->TypeName() == u"Function") {
         std::vector<Value> none;
         return eo->InvokeMember(u"", DISPATCH_METHOD, none, nullptr);
@@ -752,7 +754,7 @@ std::vector<std::shared_ptr<Value>> Interpreter::BindArgs(const Procedure& proc,
   for (size_t i = 0; i < args.size(); ++i) {
     const Expr& a = *args[i];
     if (!proc.params[i].byVal) {
-      if (a.kind == ExprKind::Name) {
+      if (a.kind == ExprKind::kName) {
         Variable* v = FindVariable(a.folded);
         if (v == nullptr && !m_optionExplicit && FindGlobalProc(a.folded) == nullptr && !m_named.count(a.folded) &&
             !Builtins().count(a.folded) && !BuiltinConstants().count(a.folded) && a.folded != u"err") {
@@ -762,14 +764,14 @@ std::vector<std::shared_ptr<Value>> Interpreter::BindArgs(const Procedure& proc,
           refs.push_back(v->ref);
           continue;
         }
-      } else if (a.kind == ExprKind::Call && a.object->kind == ExprKind::Name) {
+      } else if (a.kind == ExprKind::kCall && a.object->kind == ExprKind::kName) {
         Variable* v = FindVariable(a.object->folded);
         if (v != nullptr && v->ref->IsArray()) {
           std::vector<int32_t> idx = ToIndexes(*this, EvalArgs(a.args));
-          auto temp = std::make_shared<Value>(*ArrayElement(v->ref->array(), idx));
+          auto temp = std::make_shared<Value>(*ArrayElement(v->ref->AsArray(), idx));
           std::shared_ptr<Value> array = v->ref;
           writeBacks->push_back([array, idx, temp] {
-            if (array->IsArray()) *ArrayElement(array->array(), idx) = *temp;
+            if (array->IsArray()) *ArrayElement(array->AsArray(), idx) = *temp;
           });
           refs.push_back(temp);
           continue;
@@ -790,8 +792,8 @@ Value Interpreter::CallByName(const std::u16string& folded, const std::vector<Ex
   const Procedure* p = nullptr;
   ClassInstance* me = nullptr;
   if (f.me != nullptr) {
-    p = f.me->FindProcedure(folded, ProcKind::PropertyGet);
-    if (p == nullptr) p = f.me->FindProcedure(folded, ProcKind::Function);
+    p = f.me->FindProcedure(folded, ProcKind::kPropertyGet);
+    if (p == nullptr) p = f.me->FindProcedure(folded, ProcKind::kFunction);
     if (p != nullptr) me = f.me;
   }
   if (p == nullptr) p = FindGlobalProc(folded);
@@ -822,12 +824,12 @@ Value Interpreter::CallByName(const std::u16string& folded, const std::vector<Ex
 
 Value Interpreter::EvalCall(const Expr& e) {
   const Expr& callee = *e.object;
-  if (callee.kind == ExprKind::Name) {
+  if (callee.kind == ExprKind::kName) {
     Variable* v = FindVariable(callee.folded);
     const bool ownResult = v != nullptr && Top().proc != nullptr && Top().proc->folded == callee.folded &&
                            Top().locals.count(callee.folded) && !v->ref->IsArray() && !v->ref->IsObject();
     if (v != nullptr && !ownResult) {
-      if (v->ref->IsArray()) return *ArrayElement(v->ref->array(), ToIndexes(*this, EvalArgs(e.args)));
+      if (v->ref->IsArray()) return *ArrayElement(v->ref->AsArray(), ToIndexes(*this, EvalArgs(e.args)));
       if (v->ref->IsObject()) {
         std::vector<Value> values = EvalArgs(e.args);
         Value object = *v->ref;
@@ -852,14 +854,14 @@ Value Interpreter::EvalCall(const Expr& e) {
     if (m_optionExplicit && e.args.empty()) throw Named(kErrUndefinedVariable, callee.name);
     throw Named(kErrTypeMismatch, callee.name);
   }
-  if (callee.kind == ExprKind::Member) {
+  if (callee.kind == ExprKind::kMember) {
     Value object = EvalObjectOf(callee);
-    if (object.IsObject() && object.object() != nullptr) {
-      if (auto* ci = dynamic_cast<ClassInstance*>(AsEngineObject(object.object()))) {
-        const Procedure* p = ci->FindProcedure(callee.folded, ProcKind::PropertyGet);
-        if (p == nullptr) p = ci->FindProcedure(callee.folded, ProcKind::Function);
+    if (object.IsObject() && object.AsObject() != nullptr) {
+      if (auto* ci = dynamic_cast<ClassInstance*>(AsEngineObject(object.AsObject()))) {
+        const Procedure* p = ci->FindProcedure(callee.folded, ProcKind::kPropertyGet);
+        if (p == nullptr) p = ci->FindProcedure(callee.folded, ProcKind::kFunction);
         if (p != nullptr && p->isPublic) {
-          CComPtr<IDispatch> hold(object.object());
+          CComPtr<IDispatch> hold(object.AsObject());
           std::vector<std::function<void()>> writeBacks;
           auto refs = BindArgs(*p, e.args, &writeBacks);
           Value r = CallProcedure(*p, ci, refs);
@@ -873,7 +875,7 @@ Value Interpreter::EvalCall(const Expr& e) {
   }
   Value base = Eval(callee);
   std::vector<Value> values = EvalArgs(e.args);
-  if (base.IsArray()) return *ArrayElement(base.array(), ToIndexes(*this, values));
+  if (base.IsArray()) return *ArrayElement(base.AsArray(), ToIndexes(*this, values));
   if (base.IsObject()) return InvokeObject(base, u"", DISPATCH_METHOD | DISPATCH_PROPERTYGET, values);
   Throw(kErrTypeMismatch);
 }
@@ -901,7 +903,7 @@ Value Interpreter::Resolve(const Value& v) {
   if (!v.IsObject()) return v;
   Value current = v;
   for (int depth = 0; current.IsObject(); ++depth) {
-    if (current.object() == nullptr) Throw(kErrObjectRequired);
+    if (current.AsObject() == nullptr) Throw(kErrObjectRequired);
     if (depth > 8) Throw(kErrTypeMismatch);
     std::vector<Value> none;
     Value next = InvokeObject(current, u"", DISPATCH_PROPERTYGET | DISPATCH_METHOD, none);
@@ -912,8 +914,8 @@ Value Interpreter::Resolve(const Value& v) {
 
 Value Interpreter::InvokeObject(const Value& object, const std::u16string& name, WORD flags, std::vector<Value>& args,
                                 const Value* putValue) {
-  if (!object.IsObject() || object.object() == nullptr) Throw(kErrObjectRequired);
-  IDispatch* dispatch = object.object();
+  if (!object.IsObject() || object.AsObject() == nullptr) Throw(kErrObjectRequired);
+  IDispatch* dispatch = object.AsObject();
   CComPtr<IDispatch> hold(dispatch);
   if (EngineObject* eo = AsEngineObject(dispatch)) return eo->InvokeMember(FoldName(name), flags, args, putValue);
 
@@ -940,7 +942,7 @@ Value Interpreter::InvokeObject(const Value& object, const std::u16string& name,
   }
   for (size_t i = 0; i < args.size(); ++i) {
     VARIANT& slot = vargs[n - 1 - i];
-    if (args[i].type() == VType::Error && args[i].scode() == DISP_E_PARAMNOTFOUND) {
+    if (args[i].Type() == VType::kError && args[i].AsScode() == DISP_E_PARAMNOTFOUND) {
       VariantInit(&slot);
       slot.vt = VT_ERROR;
       slot.scode = DISP_E_PARAMNOTFOUND;
@@ -967,7 +969,7 @@ Value Interpreter::InvokeObject(const Value& object, const std::u16string& name,
     bool gotCollection = false;
     try {
       collection = InvokeObject(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, none);
-      gotCollection = collection.IsObject() && collection.object() != nullptr;
+      gotCollection = collection.IsObject() && collection.AsObject() != nullptr;
     } catch (const ScriptError&) {
     }
     if (gotCollection) {
@@ -1006,7 +1008,7 @@ Value Interpreter::CallProcedure(const Procedure& proc, ClassInstance* me, std::
     v.ref = proc.params[i].byVal ? std::make_shared<Value>(*args[i]) : args[i];
     frame.locals[proc.params[i].folded] = std::move(v);
   }
-  const bool returns = proc.kind == ProcKind::Function || proc.kind == ProcKind::PropertyGet;
+  const bool returns = proc.kind == ProcKind::kFunction || proc.kind == ProcKind::kPropertyGet;
   if (returns && !frame.locals.count(proc.folded)) frame.locals[proc.folded].ref = std::make_shared<Value>();
   m_frames.push_back(&frame);
   ++m_depth;
@@ -1034,7 +1036,7 @@ Value Interpreter::NewInstance(const std::u16string& folded) {
   ref.Attach(instance);
   for (const auto& f : it->second->fields)
     if (f.isArray) *instance->Field(f.folded)->ref = MakeArray(f.bounds, !f.bounds.empty());
-  if (const Procedure* init = instance->FindProcedure(u"class_initialize", ProcKind::Sub)) {
+  if (const Procedure* init = instance->FindProcedure(u"class_initialize", ProcKind::kSub)) {
     std::vector<std::shared_ptr<Value>> none;
     CallProcedure(*init, instance, none);
   }
@@ -1094,4 +1096,4 @@ void Interpreter::Randomize(double seed, bool haveSeed) {
   m_rnd = (m_rnd & 0xFF) | (mixed & 0xFFFF00);
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

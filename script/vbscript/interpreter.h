@@ -15,7 +15,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/objects.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 class Interpreter;
 
@@ -76,15 +76,15 @@ class Interpreter {
     std::u16string description, source, helpFile;
     int32_t helpContext = 0;
   };
-  ErrState& err() { return m_err; }
+  ErrState& Err() { return m_err; }
   void SetErr(const ScriptError& e);
-  bool alive() const { return m_alive; }
+  bool Alive() const { return m_alive; }
   // Output of a text compare option (StrComp etc. take their own argument).
   double Random(bool next, double seed = 0, bool haveSeed = false);
   void Randomize(double seed, bool haveSeed);
 
  private:
-  enum class Flow { Normal, ExitDo, ExitFor, ExitProc };
+  enum class Flow { kNormal, kExitDo, kExitFor, kExitProc };
   struct Frame {
     std::unordered_map<std::u16string, Variable> locals;
     ClassInstance* me = nullptr;
@@ -147,4 +147,4 @@ class Interpreter {
   double m_lastRnd = 0;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

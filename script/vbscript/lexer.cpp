@@ -8,7 +8,7 @@
 #include "script/vbscript/date_time.h"
 #include "script/vbscript/errors.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 bool IsNameStart(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -23,7 +23,7 @@ class Lexer {
   std::vector<Token> Run() {
     while (m_i < m_s.size()) Step();
     Token end;
-    end.kind = Tok::End;
+    end.kind = Tok::kEnd;
     end.line = m_line;
     EndStatement(u"\n");
     m_tokens.push_back(end);
@@ -47,9 +47,9 @@ class Lexer {
   }
   void EndStatement(const std::u16string& text) {
     // Collapse runs of statement ends; nothing starts with one.
-    if (m_tokens.empty() || m_tokens.back().kind == Tok::EndOfStatement) return;
+    if (m_tokens.empty() || m_tokens.back().kind == Tok::kEndOfStatement) return;
     Token t;
-    t.kind = Tok::EndOfStatement;
+    t.kind = Tok::kEndOfStatement;
     t.text = text;
     t.line = m_line;
     Push(std::move(t));
@@ -106,7 +106,7 @@ class Lexer {
       size_t end = m_s.find(u']', m_i);
       if (end == std::u16string::npos) Fail(kErrInvalidCharacter);
       Token t;
-      t.kind = Tok::Name;
+      t.kind = Tok::kName;
       t.text = m_s.substr(m_i + 1, end - m_i - 1);
       t.folded = FoldName(t.text);
       t.line = m_line;
@@ -138,7 +138,7 @@ class Lexer {
       std::u16string o(op);
       if (m_s.compare(m_i, o.size(), o) == 0) {
         Token t;
-        t.kind = Tok::Op;
+        t.kind = Tok::kOp;
         t.text = o == u"=<" ? u"<=" : o == u"=>" ? u">=" : o == u"><" ? u"<>" : o;
         t.line = m_line;
         t.column = Column();
@@ -153,8 +153,8 @@ class Lexer {
   bool AfterOperand() const {
     if (m_tokens.empty() || m_space) return false;
     const Token& t = m_tokens.back();
-    return t.kind == Tok::Name || t.kind == Tok::Number || t.kind == Tok::String ||
-           (t.kind == Tok::Op && t.text == u")");
+    return t.kind == Tok::kName || t.kind == Tok::kNumber || t.kind == Tok::kString ||
+           (t.kind == Tok::kOp && t.text == u")");
   }
 
   void SkipComment() {
@@ -165,7 +165,7 @@ class Lexer {
     size_t start = m_i;
     while (m_i < m_s.size() && IsNameChar(m_s[m_i])) ++m_i;
     Token t;
-    t.kind = Tok::Name;
+    t.kind = Tok::kName;
     t.text = m_s.substr(start, m_i - start);
     t.folded = FoldName(t.text);
     t.line = m_line;
@@ -178,7 +178,7 @@ class Lexer {
   }
 
   bool AfterDot() const {
-    return !m_tokens.empty() && m_tokens.back().kind == Tok::Op && m_tokens.back().text == u"." && !m_space;
+    return !m_tokens.empty() && m_tokens.back().kind == Tok::kOp && m_tokens.back().text == u"." && !m_space;
   }
 
   void NumberLiteral() {
@@ -201,7 +201,7 @@ class Lexer {
     }
     std::string text(m_s.begin() + static_cast<long>(start), m_s.begin() + static_cast<long>(m_i));
     Token t;
-    t.kind = Tok::Number;
+    t.kind = Tok::kNumber;
     t.line = m_line;
     t.column = static_cast<int>(start - m_lineStart) + 1;
     const double d = std::strtod(text.c_str(), nullptr);
@@ -237,7 +237,7 @@ class Lexer {
     if (digits == 0) return false;
     if (j < m_s.size() && m_s[j] == '&') ++j;  // &HFF& : Long suffix
     Token t;
-    t.kind = Tok::Number;
+    t.kind = Tok::kNumber;
     t.line = m_line;
     t.column = Column();
     if (value <= 0xFFFF) t.value = Value::Integer(static_cast<int16_t>(value));
@@ -250,7 +250,7 @@ class Lexer {
 
   void StringLiteral() {
     Token t;
-    t.kind = Tok::String;
+    t.kind = Tok::kString;
     t.line = m_line;
     t.column = Column();
     std::u16string text;
@@ -281,7 +281,7 @@ class Lexer {
     double d;
     if (!ParseDate(body, &d)) Fail(kErrSyntax);
     Token t;
-    t.kind = Tok::DateLit;
+    t.kind = Tok::kDateLit;
     t.line = m_line;
     t.column = Column();
     t.value = Value::Date(d);
@@ -303,4 +303,4 @@ std::vector<Token> Tokenize(const std::u16string& source, int firstLine) {
   return Lexer(source, firstLine).Run();
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

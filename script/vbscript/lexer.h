@@ -8,20 +8,20 @@
 
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 enum class Tok {
-  Name,       // text: as written; folded: lower case
-  Number,     // value
-  String,     // value
-  DateLit,    // value
-  Op,         // text: "+", "<=", "(", ",", ".", ...
-  EndOfStatement,  // a line end or ':' (text says which)
-  End,
+  kName,      // text: as written; folded: lower case
+  kNumber,    // value
+  kString,    // value
+  kDateLit,   // value
+  kOp,        // text: "+", "<=", "(", ",", ".", ...
+  kEndOfStatement,  // a line end or ':' (text says which)
+  kEnd,
 };
 
 struct Token {
-  Tok kind = Tok::End;
+  Tok kind = Tok::kEnd;
   std::u16string text;
   std::u16string folded;
   Value value;
@@ -34,4 +34,4 @@ struct Token {
 // character, 1033 Unterminated string constant) with its line.
 std::vector<Token> Tokenize(const std::u16string& source, int firstLine = 1);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

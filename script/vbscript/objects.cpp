@@ -5,7 +5,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/interpreter.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 // {5C1D4A7E-0B6F-4E1A-9A43-7E2B6C0D9F11}: private to the engine, never registered.
 const IID IID_IEngineObject = {0x5c1d4a7e, 0x0b6f, 0x4e1a, {0x9a, 0x43, 0x7e, 0x2b, 0x6c, 0x0d, 0x9f, 0x11}};
@@ -145,7 +145,8 @@ const Procedure* ClassInstance::FindProcedure(const std::u16string& folded, Proc
     if (p->folded != folded) continue;
     if (p->kind == kind) return p.get();
     // Function and Sub answer any call; Property Get answers a get.
-    if ((kind == ProcKind::Function || kind == ProcKind::Sub) && (p->kind == ProcKind::Function || p->kind == ProcKind::Sub))
+    if ((kind == ProcKind::kFunction || kind == ProcKind::kSub) &&
+        (p->kind == ProcKind::kFunction || p->kind == ProcKind::kSub))
       return p.get();
   }
   return nullptr;
@@ -155,8 +156,8 @@ const Procedure* ClassInstance::DefaultProcedure(bool forGet) const {
   // Default marks a name: its Property Let is the default put.
   for (const auto& p : m_def->procedures) {
     if (!p->isDefault) continue;
-    if (forGet) return p->kind == ProcKind::Sub || p->kind == ProcKind::PropertyLet ? nullptr : p.get();
-    return FindProcedure(p->folded, ProcKind::PropertyLet);
+    if (forGet) return p->kind == ProcKind::kSub || p->kind == ProcKind::kPropertyLet ? nullptr : p.get();
+    return FindProcedure(p->folded, ProcKind::kPropertyLet);
   }
   return nullptr;
 }
@@ -171,7 +172,7 @@ bool ClassInstance::FindMember(const std::u16string& folded) const {
 
 Value ClassInstance::InvokeMember(const std::u16string& folded, WORD flags, std::vector<Value>& args,
                                   const Value* putValue) {
-  if (m_interp == nullptr || !m_interp->alive()) Throw(kErrNoSuchAction);
+  if (m_interp == nullptr || !m_interp->Alive()) Throw(kErrNoSuchAction);
   auto toRefs = [](std::vector<Value>& values) {
     std::vector<std::shared_ptr<Value>> refs;
     for (auto& v : values) refs.push_back(std::make_shared<Value>(v));
@@ -187,8 +188,8 @@ Value ClassInstance::InvokeMember(const std::u16string& folded, WORD flags, std:
   }
   if (putValue != nullptr) {
     const bool isSet = (flags & DISPATCH_PROPERTYPUTREF) != 0;
-    const Procedure* p = FindProcedure(folded, isSet ? ProcKind::PropertySet : ProcKind::PropertyLet);
-    if (p == nullptr && !isSet) p = FindProcedure(folded, ProcKind::PropertySet);
+    const Procedure* p = FindProcedure(folded, isSet ? ProcKind::kPropertySet : ProcKind::kPropertyLet);
+    if (p == nullptr && !isSet) p = FindProcedure(folded, ProcKind::kPropertySet);
     if (p != nullptr && p->isPublic) {
       std::vector<Value> all = args;
       all.push_back(*putValue);
@@ -216,7 +217,7 @@ Value ClassInstance::InvokeMember(const std::u16string& folded, WORD flags, std:
         std::vector<Value> none;
         if (v.IsArray()) {
           // a.field(i): index the array.
-          ArrayData* a = v.array();
+          ArrayData* a = v.AsArray();
           if (args.size() != a->upper.size()) Throw(kErrSubscript);
           size_t flat = 0;
           for (size_t d = 0; d < args.size(); ++d) {
@@ -231,16 +232,16 @@ Value ClassInstance::InvokeMember(const std::u16string& folded, WORD flags, std:
       }
       return v;
     }
-  const Procedure* p = FindProcedure(folded, ProcKind::PropertyGet);
-  if (p == nullptr) p = FindProcedure(folded, ProcKind::Function);
+  const Procedure* p = FindProcedure(folded, ProcKind::kPropertyGet);
+  if (p == nullptr) p = FindProcedure(folded, ProcKind::kFunction);
   if (p == nullptr || !p->isPublic) Throw(kErrNoSuchMember);
   auto refs = toRefs(args);
   return m_interp->CallProcedure(*p, this, refs);
 }
 
 void ClassInstance::OnFinalRelease() {
-  if (m_interp == nullptr || !m_interp->alive()) return;
-  const Procedure* p = FindProcedure(u"class_terminate", ProcKind::Sub);
+  if (m_interp == nullptr || !m_interp->Alive()) return;
+  const Procedure* p = FindProcedure(u"class_terminate", ProcKind::kSub);
   if (p == nullptr) return;
   std::vector<std::shared_ptr<Value>> none;
   try {
@@ -272,4 +273,4 @@ Value NativeObject::InvokeMember(const std::u16string& folded, WORD flags, std::
   return it->second.get(args);
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

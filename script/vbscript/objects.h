@@ -14,7 +14,7 @@
 #include "script/vbscript/ast.h"
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 class Interpreter;
 
@@ -72,7 +72,7 @@ class ClassInstance : public EngineObject {
   bool FindMember(const std::u16string& folded) const override;
   std::u16string TypeName() const override { return m_def->name; }
 
-  const ClassDef& def() const { return *m_def; }
+  const ClassDef& Definition() const { return *m_def; }
   // The instance's field, or null.
   Variable* Field(const std::u16string& folded);
   // The procedure of the given name and kind, or null.
@@ -114,4 +114,4 @@ class NativeObject : public EngineObject {
   std::unordered_map<std::u16string, Member> m_members;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -7,21 +7,21 @@
 #include "script/vbscript/convert.h"
 #include "script/vbscript/errors.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 // Rank of the numeric result types: the wider of two operands decides.
 enum Rank { kByte = 0, kInteger = 1, kLong = 2, kSingle = 3, kDouble = 4, kDate = 5 };
 
 Rank RankOf(const Value& v) {
-  switch (v.type()) {
-    case VType::Byte: return kByte;
-    case VType::Empty:
-    case VType::Boolean:
-    case VType::Integer: return kInteger;
-    case VType::Long: return kLong;
-    case VType::Single: return kSingle;
-    case VType::Date: return kDate;
+  switch (v.Type()) {
+    case VType::kByte: return kByte;
+    case VType::kEmpty:
+    case VType::kBoolean:
+    case VType::kInteger: return kInteger;
+    case VType::kLong: return kLong;
+    case VType::kSingle: return kSingle;
+    case VType::kDate: return kDate;
     default: return kDouble;  // Double, and strings read as numbers
   }
 }
@@ -51,7 +51,7 @@ Value NumericResult(double r, Rank rank) {
 Rank Wider(const Value& a, const Value& b) {
   Rank ra = RankOf(a), rb = RankOf(b);
   // Byte with Boolean or Empty widens to Integer.
-  if ((ra == kByte && b.type() != VType::Byte) || (rb == kByte && a.type() != VType::Byte)) {
+  if ((ra == kByte && b.Type() != VType::kByte) || (rb == kByte && a.Type() != VType::kByte)) {
     ra = std::max(ra, kInteger);
     rb = std::max(rb, kInteger);
   }
@@ -62,25 +62,25 @@ Value Arithmetic(BinaryOp op, const Value& a, const Value& b) {
   const double x = ToDouble(a), y = ToDouble(b);
   Rank rank = Wider(a, b);
   switch (op) {
-    case BinaryOp::Add: return NumericResult(x + y, rank);
-    case BinaryOp::Subtract:
-      if (a.type() == VType::Date && b.type() == VType::Date) return NumericResult(x - y, kDouble);
+    case BinaryOp::kAdd: return NumericResult(x + y, rank);
+    case BinaryOp::kSubtract:
+      if (a.Type() == VType::kDate && b.Type() == VType::kDate) return NumericResult(x - y, kDouble);
       return NumericResult(x - y, rank);
-    case BinaryOp::Multiply:
+    case BinaryOp::kMultiply:
       return NumericResult(x * y, rank == kDate ? kDouble : rank);
-    case BinaryOp::Divide: {
+    case BinaryOp::kDivide: {
       if (y == 0) {
         if (x == 0) Throw(kErrOverflow);
         Throw(kErrDivisionByZero);
       }
       const double r = x / y;
       if (std::isinf(r)) Throw(kErrOverflow);
-      if (rank == kSingle && (a.type() == VType::Single || b.type() == VType::Single) &&
-          a.type() != VType::Double && b.type() != VType::Double)
+      if (rank == kSingle && (a.Type() == VType::kSingle || b.Type() == VType::kSingle) &&
+          a.Type() != VType::kDouble && b.Type() != VType::kDouble)
         return NumericResult(r, kSingle);
       return Value::Double(r);
     }
-    case BinaryOp::Power: {
+    case BinaryOp::kPower: {
       const double r = std::pow(x, y);
       if (std::isnan(r)) Throw(kErrInvalidCall);
       if (std::isinf(r)) Throw(kErrOverflow);
@@ -93,7 +93,7 @@ Value Arithmetic(BinaryOp op, const Value& a, const Value& b) {
   if (q == 0) Throw(kErrDivisionByZero);
   Rank intRank = std::min(rank, kLong);
   if (rank > kLong) intRank = kLong;
-  const int64_t r = op == BinaryOp::IntDivide ? p / q : p % q;
+  const int64_t r = op == BinaryOp::kIntDivide ? p / q : p % q;
   return IntegerResult(static_cast<double>(r), intRank);
 }
 
@@ -104,18 +104,18 @@ Value Logical(BinaryOp op, const Value& a, const Value& b) {
     if (other.IsNull()) return Value::Null();
     const int32_t o = ToLong(other);
     switch (op) {
-      case BinaryOp::And:
-        if (o == 0) return other.type() == VType::Boolean ? Value::Boolean(false) : IntegerResult(0, RankOf(other));
+      case BinaryOp::kAnd:
+        if (o == 0) return other.Type() == VType::kBoolean ? Value::Boolean(false) : IntegerResult(0, RankOf(other));
         return Value::Null();
-      case BinaryOp::Or:
-        if (o == -1) return other.type() == VType::Boolean ? Value::Boolean(true) : IntegerResult(-1, RankOf(other));
+      case BinaryOp::kOr:
+        if (o == -1) return other.Type() == VType::kBoolean ? Value::Boolean(true) : IntegerResult(-1, RankOf(other));
         return Value::Null();
-      case BinaryOp::Imp:
+      case BinaryOp::kImp:
         if (a.IsNull()) {
-          if (o == -1) return other.type() == VType::Boolean ? Value::Boolean(true) : IntegerResult(-1, RankOf(other));
+          if (o == -1) return other.Type() == VType::kBoolean ? Value::Boolean(true) : IntegerResult(-1, RankOf(other));
           return Value::Null();
         }
-        if (o == 0) return other.type() == VType::Boolean ? Value::Boolean(true) : IntegerResult(-1, RankOf(other));
+        if (o == 0) return other.Type() == VType::kBoolean ? Value::Boolean(true) : IntegerResult(-1, RankOf(other));
         return Value::Null();
       default: return Value::Null();
     }
@@ -123,16 +123,16 @@ Value Logical(BinaryOp op, const Value& a, const Value& b) {
   const int32_t x = ToLong(a), y = ToLong(b);
   int32_t r = 0;
   switch (op) {
-    case BinaryOp::And: r = x & y; break;
-    case BinaryOp::Or: r = x | y; break;
-    case BinaryOp::Xor: r = x ^ y; break;
-    case BinaryOp::Eqv: r = ~(x ^ y); break;
-    case BinaryOp::Imp: r = ~x | y; break;
+    case BinaryOp::kAnd: r = x & y; break;
+    case BinaryOp::kOr: r = x | y; break;
+    case BinaryOp::kXor: r = x ^ y; break;
+    case BinaryOp::kEqv: r = ~(x ^ y); break;
+    case BinaryOp::kImp: r = ~x | y; break;
     default: break;
   }
-  if (a.type() == VType::Boolean && b.type() == VType::Boolean) return Value::Boolean(r != 0);
+  if (a.Type() == VType::kBoolean && b.Type() == VType::kBoolean) return Value::Boolean(r != 0);
   Rank rank = std::min(Wider(a, b), kLong);
-  if (a.type() == VType::Byte && b.type() == VType::Byte) return Value::Byte(static_cast<uint8_t>(r));
+  if (a.Type() == VType::kByte && b.Type() == VType::kByte) return Value::Byte(static_cast<uint8_t>(r));
   if (rank <= kInteger && r >= -32768 && r <= 32767) return Value::Integer(static_cast<int16_t>(r));
   return Value::Long(r);
 }
@@ -168,9 +168,9 @@ int Compare(const Value& a, const Value& b, CompareHints, bool textCompare) {
   if (a.IsNull() || b.IsNull()) return 2;
   if (a.IsObject() || b.IsObject() || a.IsArray() || b.IsArray()) Throw(kErrTypeMismatch);
   const bool sa = a.IsString(), sb = b.IsString();
-  if (sa && sb) return CompareText(a.str(), b.str(), textCompare);
-  if (sa && b.IsEmpty()) return CompareText(a.str(), u"", textCompare);
-  if (sb && a.IsEmpty()) return CompareText(u"", b.str(), textCompare);
+  if (sa && sb) return CompareText(a.AsString(), b.AsString(), textCompare);
+  if (sa && b.IsEmpty()) return CompareText(a.AsString(), u"", textCompare);
+  if (sb && a.IsEmpty()) return CompareText(u"", b.AsString(), textCompare);
   // A number is below any text: "5" = 5 is False, as the language defines it.
   if (sa || sb) return sa ? 1 : -1;
   return CompareNumbers(ToDouble(a), ToDouble(b));
@@ -178,74 +178,74 @@ int Compare(const Value& a, const Value& b, CompareHints, bool textCompare) {
 
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b, CompareHints hints) {
   switch (op) {
-    case BinaryOp::Concat: {
+    case BinaryOp::kConcat: {
       if (a.IsNull() && b.IsNull()) return Value::Null();
       std::u16string s = a.IsNull() ? std::u16string() : ToString(a);
       if (!b.IsNull()) s += ToString(b);
       return Value::String(std::move(s));
     }
-    case BinaryOp::Add:
+    case BinaryOp::kAdd:
       if (a.IsNull() || b.IsNull()) return Value::Null();
-      if (a.IsString() && b.IsString()) return Value::String(a.str() + b.str());
+      if (a.IsString() && b.IsString()) return Value::String(a.AsString() + b.AsString());
       if (a.IsString() && b.IsEmpty()) return a;
       if (b.IsString() && a.IsEmpty()) return b;
       return Arithmetic(op, a, b);
-    case BinaryOp::Subtract:
-    case BinaryOp::Multiply:
-    case BinaryOp::Divide:
-    case BinaryOp::IntDivide:
-    case BinaryOp::Mod:
-    case BinaryOp::Power:
+    case BinaryOp::kSubtract:
+    case BinaryOp::kMultiply:
+    case BinaryOp::kDivide:
+    case BinaryOp::kIntDivide:
+    case BinaryOp::kMod:
+    case BinaryOp::kPower:
       if (a.IsNull() || b.IsNull()) return Value::Null();
       return Arithmetic(op, a, b);
-    case BinaryOp::And:
-    case BinaryOp::Or:
-    case BinaryOp::Xor:
-    case BinaryOp::Eqv:
-    case BinaryOp::Imp:
+    case BinaryOp::kAnd:
+    case BinaryOp::kOr:
+    case BinaryOp::kXor:
+    case BinaryOp::kEqv:
+    case BinaryOp::kImp:
       return Logical(op, a, b);
     default: break;
   }
   const int c = Compare(a, b, hints);
   if (c == 2) return Value::Null();
   switch (op) {
-    case BinaryOp::Equal: return Value::Boolean(c == 0);
-    case BinaryOp::NotEqual: return Value::Boolean(c != 0);
-    case BinaryOp::Less: return Value::Boolean(c < 0);
-    case BinaryOp::Greater: return Value::Boolean(c > 0);
-    case BinaryOp::LessEqual: return Value::Boolean(c <= 0);
-    case BinaryOp::GreaterEqual: return Value::Boolean(c >= 0);
+    case BinaryOp::kEqual: return Value::Boolean(c == 0);
+    case BinaryOp::kNotEqual: return Value::Boolean(c != 0);
+    case BinaryOp::kLess: return Value::Boolean(c < 0);
+    case BinaryOp::kGreater: return Value::Boolean(c > 0);
+    case BinaryOp::kLessEqual: return Value::Boolean(c <= 0);
+    case BinaryOp::kGreaterEqual: return Value::Boolean(c >= 0);
     default: Throw(kErrSyntax);
   }
 }
 
 Value Negate(const Value& v) {
-  switch (v.type()) {
-    case VType::Null: return Value::Null();
-    case VType::Empty: return Value::Integer(0);
-    case VType::Byte:
-    case VType::Boolean:
-    case VType::Integer: return IntegerResult(-static_cast<double>(v.lng()), kInteger);
-    case VType::Long: return IntegerResult(-static_cast<double>(v.lng()), kLong);
-    case VType::Single: return Value::Single(static_cast<float>(-v.dbl()));
-    case VType::Date: return Value::Date(-v.dbl());
+  switch (v.Type()) {
+    case VType::kNull: return Value::Null();
+    case VType::kEmpty: return Value::Integer(0);
+    case VType::kByte:
+    case VType::kBoolean:
+    case VType::kInteger: return IntegerResult(-static_cast<double>(v.AsLong()), kInteger);
+    case VType::kLong: return IntegerResult(-static_cast<double>(v.AsLong()), kLong);
+    case VType::kSingle: return Value::Single(static_cast<float>(-v.AsDouble()));
+    case VType::kDate: return Value::Date(-v.AsDouble());
     default: return Value::Double(-ToDouble(v));
   }
 }
 
 Value Not(const Value& v) {
-  switch (v.type()) {
-    case VType::Null: return Value::Null();
-    case VType::Boolean: return Value::Boolean(!v.boolean());
-    case VType::Byte: return Value::Byte(static_cast<uint8_t>(~v.lng()));
-    case VType::Empty:
-    case VType::Integer: return Value::Integer(static_cast<int16_t>(~v.lng()));
+  switch (v.Type()) {
+    case VType::kNull: return Value::Null();
+    case VType::kBoolean: return Value::Boolean(!v.AsBoolean());
+    case VType::kByte: return Value::Byte(static_cast<uint8_t>(~v.AsLong()));
+    case VType::kEmpty:
+    case VType::kInteger: return Value::Integer(static_cast<int16_t>(~v.AsLong()));
     default: {
       const int32_t x = ToLong(v);
-      if (v.type() == VType::Long || x < -32768 || x > 32767) return Value::Long(~x);
+      if (v.Type() == VType::kLong || x < -32768 || x > 32767) return Value::Long(~x);
       return Value::Long(~x);
     }
   }
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

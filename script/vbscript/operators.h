@@ -5,12 +5,12 @@
 
 #include "script/vbscript/value.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 enum class BinaryOp {
-  Add, Subtract, Multiply, Divide, IntDivide, Mod, Power, Concat,
-  Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
-  And, Or, Xor, Eqv, Imp,
+  kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kMod, kPower, kConcat,
+  kEqual, kNotEqual, kLess, kGreater, kLessEqual, kGreaterEqual,
+  kAnd, kOr, kXor, kEqv, kImp,
 };
 
 // How a side of a comparison was written: a literal is converted to the other side's type.
@@ -28,4 +28,4 @@ Value Not(const Value& v);
 // Three-way comparison as the comparison operators make it: -1, 0, 1, or 2 when either is Null.
 int Compare(const Value& left, const Value& right, CompareHints hints = {}, bool textCompare = false);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -6,7 +6,7 @@
 #include "script/vbscript/errors.h"
 #include "script/vbscript/lexer.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 // Words that end an expression or start a statement part; never taken as a variable's name.
@@ -62,18 +62,18 @@ class Parser {
     if (m_pos < m_t.size() - 1) ++m_pos;
     return t;
   }
-  bool AtEnd() const { return Peek().kind == Tok::End; }
+  bool AtEnd() const { return Peek().kind == Tok::kEnd; }
   bool IsWord(const char16_t* w, size_t ahead = 0) const {
     const Token& t = Peek(ahead);
-    return t.kind == Tok::Name && t.folded == w;
+    return t.kind == Tok::kName && t.folded == w;
   }
   bool IsOp(const char16_t* op, size_t ahead = 0) const {
     const Token& t = Peek(ahead);
-    return t.kind == Tok::Op && t.text == op;
+    return t.kind == Tok::kOp && t.text == op;
   }
   bool AtStatementEnd() const {
     const Token& t = Peek();
-    return t.kind == Tok::EndOfStatement || t.kind == Tok::End || (m_inLineIf && IsWord(u"else"));
+    return t.kind == Tok::kEndOfStatement || t.kind == Tok::kEnd || (m_inLineIf && IsWord(u"else"));
   }
   bool AcceptWord(const char16_t* w) {
     if (!IsWord(w)) return false;
@@ -99,17 +99,17 @@ class Parser {
     throw e;
   }
   void SkipEnds() {
-    while (Peek().kind == Tok::EndOfStatement) Next();
+    while (Peek().kind == Tok::kEndOfStatement) Next();
   }
   void EndStatement() {
-    if (Peek().kind == Tok::End) return;
+    if (Peek().kind == Tok::kEnd) return;
     if (m_inLineIf && IsWord(u"else")) return;
-    if (Peek().kind != Tok::EndOfStatement) Fail(kErrExpectedEndOfStatement);
+    if (Peek().kind != Tok::kEndOfStatement) Fail(kErrExpectedEndOfStatement);
     Next();
   }
   std::u16string ExpectName(std::u16string* folded) {
     const Token& t = Peek();
-    if (t.kind != Tok::Name || !NameAllowed(t.folded)) Fail(kErrExpectedIdentifier);
+    if (t.kind != Tok::kName || !NameAllowed(t.folded)) Fail(kErrExpectedIdentifier);
     Next();
     if (folded) *folded = t.folded;
     return t.text;
@@ -117,7 +117,7 @@ class Parser {
   // Any name, keywords included: member names after a dot.
   std::u16string ExpectAnyName(std::u16string* folded) {
     const Token& t = Peek();
-    if (t.kind != Tok::Name) Fail(kErrExpectedIdentifier);
+    if (t.kind != Tok::kName) Fail(kErrExpectedIdentifier);
     Next();
     if (folded) *folded = t.folded;
     return t.text;
@@ -138,12 +138,12 @@ class Parser {
   };
   bool BinaryAhead(OpInfo* info) const {
     const Token& t = Peek();
-    if (t.kind == Tok::Op) {
+    if (t.kind == Tok::kOp) {
       static const struct { const char16_t* text; BinaryOp op; int prec; } ops[] = {
-          {u"=", BinaryOp::Equal, 7},      {u"<>", BinaryOp::NotEqual, 7}, {u"<", BinaryOp::Less, 7},
-          {u">", BinaryOp::Greater, 7},    {u"<=", BinaryOp::LessEqual, 7}, {u">=", BinaryOp::GreaterEqual, 7},
-          {u"&", BinaryOp::Concat, 8},     {u"+", BinaryOp::Add, 9},       {u"-", BinaryOp::Subtract, 9},
-          {u"\\", BinaryOp::IntDivide, 11}, {u"*", BinaryOp::Multiply, 12}, {u"/", BinaryOp::Divide, 12},
+          {u"=", BinaryOp::kEqual, 7},      {u"<>", BinaryOp::kNotEqual, 7}, {u"<", BinaryOp::kLess, 7},
+          {u">", BinaryOp::kGreater, 7},    {u"<=", BinaryOp::kLessEqual, 7}, {u">=", BinaryOp::kGreaterEqual, 7},
+          {u"&", BinaryOp::kConcat, 8},     {u"+", BinaryOp::kAdd, 9},       {u"-", BinaryOp::kSubtract, 9},
+          {u"\\", BinaryOp::kIntDivide, 11}, {u"*", BinaryOp::kMultiply, 12}, {u"/", BinaryOp::kDivide, 12},
       };
       for (const auto& o : ops)
         if (t.text == o.text) {
@@ -152,14 +152,14 @@ class Parser {
         }
       return false;
     }
-    if (t.kind != Tok::Name) return false;
-    if (t.folded == u"imp") *info = {BinaryOp::Imp, 1, false};
-    else if (t.folded == u"eqv") *info = {BinaryOp::Eqv, 2, false};
-    else if (t.folded == u"xor") *info = {BinaryOp::Xor, 3, false};
-    else if (t.folded == u"or") *info = {BinaryOp::Or, 4, false};
-    else if (t.folded == u"and") *info = {BinaryOp::And, 5, false};
-    else if (t.folded == u"is") *info = {BinaryOp::Equal, 7, true};
-    else if (t.folded == u"mod") *info = {BinaryOp::Mod, 10, false};
+    if (t.kind != Tok::kName) return false;
+    if (t.folded == u"imp") *info = {BinaryOp::kImp, 1, false};
+    else if (t.folded == u"eqv") *info = {BinaryOp::kEqv, 2, false};
+    else if (t.folded == u"xor") *info = {BinaryOp::kXor, 3, false};
+    else if (t.folded == u"or") *info = {BinaryOp::kOr, 4, false};
+    else if (t.folded == u"and") *info = {BinaryOp::kAnd, 5, false};
+    else if (t.folded == u"is") *info = {BinaryOp::kEqual, 7, true};
+    else if (t.folded == u"mod") *info = {BinaryOp::kMod, 10, false};
     else return false;
     return true;
   }
@@ -172,7 +172,7 @@ class Parser {
   ExprPtr ParseUnaryAt(int) {
     if (IsWord(u"not")) {
       int line = Next().line;
-      auto e = Make(ExprKind::Not, line);
+      auto e = Make(ExprKind::kNot, line);
       e->left = ParseExpr(6);
       return e;
     }
@@ -185,7 +185,7 @@ class Parser {
       int line = Next().line;
       // Comparisons and the rest are left-associative: the right side binds tighter.
       ExprPtr right = ParseExpr(info.prec + 1);
-      auto e = Make(info.isIs ? ExprKind::Is : ExprKind::Binary, line);
+      auto e = Make(info.isIs ? ExprKind::kIs : ExprKind::kBinary, line);
       e->op = info.op;
       e->left = std::move(left);
       e->right = std::move(right);
@@ -197,7 +197,7 @@ class Parser {
   ExprPtr ParseUnaryMinus() {
     if (IsOp(u"-")) {
       int line = Next().line;
-      auto e = Make(ExprKind::Negate, line);
+      auto e = Make(ExprKind::kNegate, line);
       e->left = ParseUnaryMinus();
       // Unary minus binds looser than * and / but tighter than +: -2 * 3 is (-2) * 3 either way.
       return e;
@@ -216,13 +216,13 @@ class Parser {
       ExprPtr right;
       if (IsOp(u"-")) {
         int l2 = Next().line;
-        right = Make(ExprKind::Negate, l2);
+        right = Make(ExprKind::kNegate, l2);
         right->left = ParsePostfix(ParsePrimary());
       } else {
         right = ParsePostfix(ParsePrimary());
       }
-      auto e = Make(ExprKind::Binary, line);
-      e->op = BinaryOp::Power;
+      auto e = Make(ExprKind::kBinary, line);
+      e->op = BinaryOp::kPower;
       e->left = std::move(left);
       e->right = std::move(right);
       left = std::move(e);
@@ -233,64 +233,64 @@ class Parser {
   ExprPtr ParsePrimary() {
     const Token& t = Peek();
     switch (t.kind) {
-      case Tok::Number:
-      case Tok::String:
-      case Tok::DateLit: {
-        auto e = Make(ExprKind::Literal, t.line);
+      case Tok::kNumber:
+      case Tok::kString:
+      case Tok::kDateLit: {
+        auto e = Make(ExprKind::kLiteral, t.line);
         e->literal = t.value;
         Next();
         return e;
       }
-      case Tok::Op:
+      case Tok::kOp:
         if (t.text == u"(") {
           int line = Next().line;
-          auto e = Make(ExprKind::Paren, line);
+          auto e = Make(ExprKind::kParen, line);
           e->left = ParseExpr();
           ExpectOp(u")", kErrExpectedRParen);
           return e;
         }
         if (t.text == u".") {
           int line = Next().line;
-          auto e = Make(ExprKind::Member, line);
+          auto e = Make(ExprKind::kMember, line);
           e->name = ExpectAnyName(&e->folded);
           return e;
         }
         Fail(kErrSyntax);
-      case Tok::Name: {
+      case Tok::kName: {
         const std::u16string& f = t.folded;
         int line = t.line;
         if (f == u"true" || f == u"false") {
-          auto e = Make(ExprKind::Literal, line);
+          auto e = Make(ExprKind::kLiteral, line);
           e->literal = Value::Boolean(f == u"true");
           Next();
           return e;
         }
         if (f == u"empty") {
           Next();
-          return Make(ExprKind::Literal, line);
+          return Make(ExprKind::kLiteral, line);
         }
         if (f == u"null") {
-          auto e = Make(ExprKind::Literal, line);
+          auto e = Make(ExprKind::kLiteral, line);
           e->literal = Value::Null();
           Next();
           return e;
         }
         if (f == u"nothing") {
           Next();
-          return Make(ExprKind::Nothing, line);
+          return Make(ExprKind::kNothing, line);
         }
         if (f == u"me") {
           Next();
-          return Make(ExprKind::Me, line);
+          return Make(ExprKind::kMe, line);
         }
         if (f == u"new") {
           Next();
-          auto e = Make(ExprKind::New, line);
+          auto e = Make(ExprKind::kNew, line);
           e->name = ExpectName(&e->folded);
           return e;
         }
         if (!NameAllowed(f)) Fail(kErrExpectedExpression);
-        auto e = Make(ExprKind::Name, line);
+        auto e = Make(ExprKind::kName, line);
         e->name = t.text;
         e->folded = f;
         Next();
@@ -307,7 +307,7 @@ class Parser {
     for (;;) {
       if (IsOp(u".") && !Peek().spaceBefore) {
         int line = Next().line;
-        auto m = Make(ExprKind::Member, line);
+        auto m = Make(ExprKind::kMember, line);
         m->object = std::move(e);
         m->name = ExpectAnyName(&m->folded);
         e = std::move(m);
@@ -316,7 +316,7 @@ class Parser {
       if (IsOp(u"(")) {
         if (stopAtSpacedParen && Peek().spaceBefore) return e;
         int line = Next().line;
-        auto c = Make(ExprKind::Call, line);
+        auto c = Make(ExprKind::kCall, line);
         c->object = std::move(e);
         ParseArgs(c->args, u")");
         e = std::move(c);
@@ -330,7 +330,7 @@ class Parser {
     if (AcceptOp(close)) return;
     for (;;) {
       if (IsOp(u",") || IsOp(close)) {
-        args.push_back(Make(ExprKind::Missing, Peek().line));
+        args.push_back(Make(ExprKind::kMissing, Peek().line));
       } else {
         args.push_back(ParseExpr());
       }
@@ -397,16 +397,16 @@ class Parser {
   void ParseStatement(Block& out) {
     const Token& t = Peek();
     int line = t.line;
-    if (t.kind != Tok::Name && !(t.kind == Tok::Op && t.text == u".")) Fail(kErrExpectedStatement);
-    const std::u16string f = t.kind == Tok::Name ? t.folded : u".";
+    if (t.kind != Tok::kName && !(t.kind == Tok::kOp && t.text == u".")) Fail(kErrExpectedStatement);
+    const std::u16string f = t.kind == Tok::kName ? t.folded : u".";
     if (f == u"dim") {
       Next();
-      out.push_back(ParseDim(StmtKind::Dim, line));
+      out.push_back(ParseDim(StmtKind::kDim, line));
       return;
     }
     if ((f == u"public" || f == u"private") && !IsWord(u"const", 1)) {
       Next();
-      out.push_back(ParseDim(StmtKind::Dim, line));
+      out.push_back(ParseDim(StmtKind::kDim, line));
       return;
     }
     if (f == u"public" || f == u"private") Next();
@@ -418,14 +418,14 @@ class Parser {
     if (f == u"redim") {
       Next();
       bool preserve = AcceptWord(u"preserve");
-      auto s = ParseDim(StmtKind::ReDim, line);
+      auto s = ParseDim(StmtKind::kReDim, line);
       s->preserve = preserve;
       out.push_back(std::move(s));
       return;
     }
     if (f == u"set") {
       Next();
-      auto s = MakeStmt(StmtKind::Set, line);
+      auto s = MakeStmt(StmtKind::kSet, line);
       s->target = ParsePostfix(ParsePrimary());
       ExpectOp(u"=", kErrExpectedEquals);
       s->value = ParseExpr();
@@ -455,7 +455,7 @@ class Parser {
     }
     if (f == u"while") {
       Next();
-      auto s = MakeStmt(StmtKind::While, line);
+      auto s = MakeStmt(StmtKind::kWhile, line);
       s->value = ParseExpr();
       EndStatement();
       s->body = ParseBlock({u"wend"});
@@ -466,12 +466,12 @@ class Parser {
     }
     if (f == u"exit") {
       Next();
-      auto s = MakeStmt(StmtKind::Exit, line);
-      if (AcceptWord(u"do")) s->exit = ExitKind::Do;
-      else if (AcceptWord(u"for")) s->exit = ExitKind::For;
-      else if (AcceptWord(u"sub")) s->exit = ExitKind::Sub;
-      else if (AcceptWord(u"function")) s->exit = ExitKind::Function;
-      else if (AcceptWord(u"property")) s->exit = ExitKind::Property;
+      auto s = MakeStmt(StmtKind::kExit, line);
+      if (AcceptWord(u"do")) s->exit = ExitKind::kDo;
+      else if (AcceptWord(u"for")) s->exit = ExitKind::kFor;
+      else if (AcceptWord(u"sub")) s->exit = ExitKind::kSub;
+      else if (AcceptWord(u"function")) s->exit = ExitKind::kFunction;
+      else if (AcceptWord(u"property")) s->exit = ExitKind::kProperty;
       else Fail(kErrInvalidExit);
       EndStatement();
       out.push_back(std::move(s));
@@ -479,7 +479,7 @@ class Parser {
     }
     if (f == u"with") {
       Next();
-      auto s = MakeStmt(StmtKind::With, line);
+      auto s = MakeStmt(StmtKind::kWith, line);
       s->value = ParseExpr();
       EndStatement();
       s->body = ParseBlock({u"end"});
@@ -492,20 +492,20 @@ class Parser {
       ExpectWord(u"error", kErrSyntax);
       if (AcceptWord(u"resume")) {
         ExpectWord(u"next", kErrSyntax);
-        out.push_back(MakeStmt(StmtKind::OnErrorResumeNext, line));
+        out.push_back(MakeStmt(StmtKind::kOnErrorResumeNext, line));
       } else {
         ExpectWord(u"goto", kErrSyntax);
         const Token& z = Peek();
-        if (z.kind != Tok::Number || z.value.lng() != 0) Fail(kErrSyntax);
+        if (z.kind != Tok::kNumber || z.value.AsLong() != 0) Fail(kErrSyntax);
         Next();
-        out.push_back(MakeStmt(StmtKind::OnErrorGoto0, line));
+        out.push_back(MakeStmt(StmtKind::kOnErrorGoto0, line));
       }
       EndStatement();
       return;
     }
     if (f == u"erase") {
       Next();
-      auto s = MakeStmt(StmtKind::Erase, line);
+      auto s = MakeStmt(StmtKind::kErase, line);
       DimItem item;
       item.name = ExpectName(&item.folded);
       s->dims.push_back(std::move(item));
@@ -520,7 +520,7 @@ class Parser {
     }
     if (f == u"call") {
       Next();
-      auto s = MakeStmt(StmtKind::Call, line);
+      auto s = MakeStmt(StmtKind::kCall, line);
       s->target = ParsePostfix(ParsePrimary());
       EndStatement();
       out.push_back(std::move(s));
@@ -537,19 +537,19 @@ class Parser {
     ExprPtr target = ParsePostfix(ParsePrimary(), true);
     if (IsOp(u"=")) {
       Next();
-      auto s = MakeStmt(StmtKind::Assign, line);
+      auto s = MakeStmt(StmtKind::kAssign, line);
       s->target = std::move(target);
       s->value = ParseExpr();
       EndStatement();
       return s;
     }
-    auto s = MakeStmt(StmtKind::Call, line);
+    auto s = MakeStmt(StmtKind::kCall, line);
     if (AtStatementEnd()) {
       // "name(x)" as a statement passes (x), a value: the variable is not changed by the callee.
-      if (target->kind == ExprKind::Call && target->args.size() == 1 &&
-          (target->object->kind == ExprKind::Name || target->object->kind == ExprKind::Member) &&
-          target->args[0]->kind != ExprKind::Missing) {
-        auto paren = Make(ExprKind::Paren, target->line);
+      if (target->kind == ExprKind::kCall && target->args.size() == 1 &&
+          (target->object->kind == ExprKind::kName || target->object->kind == ExprKind::kMember) &&
+          target->args[0]->kind != ExprKind::kMissing) {
+        auto paren = Make(ExprKind::kParen, target->line);
         paren->left = std::move(target->args[0]);
         target->args[0] = std::move(paren);
       }
@@ -558,27 +558,28 @@ class Parser {
       return s;
     }
     // "name(a) + 1, b" without a blank before the parenthesis: the parenthesis was an argument.
-    if (target->kind == ExprKind::Call && target->args.size() == 1 && target->args[0]->kind != ExprKind::Missing) {
-      auto paren = Make(ExprKind::Paren, target->line);
+    if (target->kind == ExprKind::kCall && target->args.size() == 1 && target->args[0]->kind != ExprKind::kMissing) {
+      auto paren = Make(ExprKind::kParen, target->line);
       paren->left = std::move(target->args[0]);
       ExprPtr callee = std::move(target->object);
       s->target = std::move(callee);
       s->argsGiven = true;
       s->args.push_back(ParseBinaryRest(ParsePostfix(std::move(paren)), 0));
-      while (AcceptOp(u",")) s->args.push_back(IsOp(u",") || AtStatementEnd() ? Make(ExprKind::Missing, line) : ParseExpr());
+      while (AcceptOp(u","))
+        s->args.push_back(IsOp(u",") || AtStatementEnd() ? Make(ExprKind::kMissing, line) : ParseExpr());
       EndStatement();
       return s;
     }
-    if (target->kind != ExprKind::Name && target->kind != ExprKind::Member && target->kind != ExprKind::Call)
+    if (target->kind != ExprKind::kName && target->kind != ExprKind::kMember && target->kind != ExprKind::kCall)
       Fail(kErrExpectedStatement);
     s->target = std::move(target);
     s->argsGiven = true;
     for (;;) {
-      if (IsOp(u",")) s->args.push_back(Make(ExprKind::Missing, line));
+      if (IsOp(u",")) s->args.push_back(Make(ExprKind::kMissing, line));
       else s->args.push_back(ParseExpr());
       if (!AcceptOp(u",")) break;
       if (AtStatementEnd()) {
-        s->args.push_back(Make(ExprKind::Missing, line));
+        s->args.push_back(Make(ExprKind::kMissing, line));
         break;
       }
     }
@@ -602,7 +603,8 @@ class Parser {
           }
         }
       }
-      if (kind == StmtKind::Dim && m_procDepth == 0 && m_classDepth == 0) m_program->publicNames.push_back(item.folded);
+      if (kind == StmtKind::kDim && m_procDepth == 0 && m_classDepth == 0)
+        m_program->publicNames.push_back(item.folded);
       s->dims.push_back(std::move(item));
       if (!AcceptOp(u",")) break;
     }
@@ -611,7 +613,7 @@ class Parser {
   }
 
   StmtPtr ParseConst(int line) {
-    auto s = MakeStmt(StmtKind::Const, line);
+    auto s = MakeStmt(StmtKind::kConst, line);
     for (;;) {
       DimItem item;
       item.name = ExpectName(&item.folded);
@@ -625,13 +627,13 @@ class Parser {
   }
 
   StmtPtr ParseIf(int line) {
-    auto s = MakeStmt(StmtKind::If, line);
+    auto s = MakeStmt(StmtKind::kIf, line);
     IfArm first;
     first.condition = ParseExpr();
     ExpectWord(u"then", kErrExpectedThen);
-    if (Peek().kind != Tok::EndOfStatement || Peek().text == u":") {
+    if (Peek().kind != Tok::kEndOfStatement || Peek().text == u":") {
       // One line: "If c Then a : b Else d".
-      if (Peek().kind == Tok::EndOfStatement) Next();
+      if (Peek().kind == Tok::kEndOfStatement) Next();
       bool was = m_inLineIf;
       m_inLineIf = true;
       first.body = ParseLineStatements();
@@ -643,7 +645,7 @@ class Parser {
       }
       m_inLineIf = was;
       if (AcceptWord(u"end")) ExpectWord(u"if", kErrExpectedIf);  // tolerated: "If a Then b End If"
-      if (Peek().kind == Tok::EndOfStatement) Next();
+      if (Peek().kind == Tok::kEndOfStatement) Next();
       return s;
     }
     EndStatement();
@@ -656,7 +658,7 @@ class Parser {
         IfArm arm;
         arm.condition = ParseExpr();
         ExpectWord(u"then", kErrExpectedThen);
-        if (Peek().kind != Tok::EndOfStatement) {
+        if (Peek().kind != Tok::kEndOfStatement) {
           arm.body = ParseLineStatementsUntilLineEnd();
         } else {
           EndStatement();
@@ -667,7 +669,7 @@ class Parser {
       }
       if (AcceptWord(u"else")) {
         IfArm arm;
-        if (Peek().kind == Tok::EndOfStatement) Next();
+        if (Peek().kind == Tok::kEndOfStatement) Next();
         arm.body = ParseBlock({u"end"});
         s->arms.push_back(std::move(arm));
       }
@@ -682,7 +684,7 @@ class Parser {
     Block b;
     for (;;) {
       ParseStatement(b);
-      if (m_pos > 0 && m_t[m_pos - 1].kind == Tok::EndOfStatement && m_t[m_pos - 1].text == u"\n") return b;
+      if (m_pos > 0 && m_t[m_pos - 1].kind == Tok::kEndOfStatement && m_t[m_pos - 1].text == u"\n") return b;
       if (AtEnd()) return b;
     }
   }
@@ -692,7 +694,7 @@ class Parser {
     Block b;
     for (;;) {
       if (IsWord(u"else") || AtEnd()) return b;
-      if (Peek().kind == Tok::EndOfStatement) {
+      if (Peek().kind == Tok::kEndOfStatement) {
         if (Peek().text == u"\n") return b;
         Next();
         continue;
@@ -701,7 +703,7 @@ class Parser {
       size_t before = m_pos;
       ParseStatement(b);
       // ParseStatement ate the statement end: stop at a line end.
-      if (m_pos > before && m_t[m_pos - 1].kind == Tok::EndOfStatement && m_t[m_pos - 1].text == u"\n") {
+      if (m_pos > before && m_t[m_pos - 1].kind == Tok::kEndOfStatement && m_t[m_pos - 1].text == u"\n") {
         --m_pos;  // leave the line end for the If
         return b;
       }
@@ -710,7 +712,7 @@ class Parser {
 
   StmtPtr ParseSelect(int line) {
     ExpectWord(u"case", kErrExpectedCase);
-    auto s = MakeStmt(StmtKind::Select, line);
+    auto s = MakeStmt(StmtKind::kSelect, line);
     s->value = ParseExpr();
     EndStatement();
     SkipEnds();
@@ -722,7 +724,7 @@ class Parser {
           if (!AcceptOp(u",")) break;
         }
       }
-      if (Peek().kind == Tok::EndOfStatement) Next();
+      if (Peek().kind == Tok::kEndOfStatement) Next();
       arm.body = ParseBlock({u"case", u"end"});
       s->cases.push_back(std::move(arm));
     }
@@ -732,20 +734,20 @@ class Parser {
 
   StmtPtr ParseFor(int line) {
     if (AcceptWord(u"each")) {
-      auto s = MakeStmt(StmtKind::ForEach, line);
-      s->target = Make(ExprKind::Name, line);
+      auto s = MakeStmt(StmtKind::kForEach, line);
+      s->target = Make(ExprKind::kName, line);
       s->target->name = ExpectName(&s->target->folded);
       ExpectWord(u"in", kErrExpectedIn);
       s->value = ParseExpr();
       EndStatement();
       s->body = ParseBlock({u"next"});
       ExpectWord(u"next", kErrExpectedNext);
-      if (Peek().kind == Tok::Name && !IsWord(u"else")) Next();
+      if (Peek().kind == Tok::kName && !IsWord(u"else")) Next();
       EndStatement();
       return s;
     }
-    auto s = MakeStmt(StmtKind::For, line);
-    s->target = Make(ExprKind::Name, line);
+    auto s = MakeStmt(StmtKind::kFor, line);
+    s->target = Make(ExprKind::kName, line);
     s->target->name = ExpectName(&s->target->folded);
     ExpectOp(u"=", kErrExpectedEquals);
     s->value = ParseExpr();
@@ -755,13 +757,13 @@ class Parser {
     EndStatement();
     s->body = ParseBlock({u"next"});
     ExpectWord(u"next", kErrExpectedNext);
-    if (Peek().kind == Tok::Name && !IsWord(u"else")) Next();
+    if (Peek().kind == Tok::kName && !IsWord(u"else")) Next();
     EndStatement();
     return s;
   }
 
   StmtPtr ParseDo(int line) {
-    auto s = MakeStmt(StmtKind::Do, line);
+    auto s = MakeStmt(StmtKind::kDo, line);
     if (IsWord(u"while") || IsWord(u"until")) {
       s->conditionFirst = true;
       s->until = IsWord(u"until");
@@ -788,16 +790,16 @@ class Parser {
     p->line = Peek().line;
     const char16_t* endWord;
     if (AcceptWord(u"sub")) {
-      p->kind = ProcKind::Sub;
+      p->kind = ProcKind::kSub;
       endWord = u"sub";
     } else if (AcceptWord(u"function")) {
-      p->kind = ProcKind::Function;
+      p->kind = ProcKind::kFunction;
       endWord = u"function";
     } else if (AcceptWord(u"property")) {
       endWord = u"property";
-      if (AcceptWord(u"get")) p->kind = ProcKind::PropertyGet;
-      else if (AcceptWord(u"let")) p->kind = ProcKind::PropertyLet;
-      else if (AcceptWord(u"set")) p->kind = ProcKind::PropertySet;
+      if (AcceptWord(u"get")) p->kind = ProcKind::kPropertyGet;
+      else if (AcceptWord(u"let")) p->kind = ProcKind::kPropertyLet;
+      else if (AcceptWord(u"set")) p->kind = ProcKind::kPropertySet;
       else Fail(kErrSyntax);
     } else {
       Fail(kErrSyntax);
@@ -898,4 +900,4 @@ ExprPtr ParseExpression(const std::u16string& source) {
   return parser.ParseLoneExpression();
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -7,7 +7,7 @@
 
 #include "script/vbscript/ast.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 // Parses a whole program (statements, procedures, classes).
 std::unique_ptr<Program> ParseProgram(const std::u16string& source, const std::string& fileName,
@@ -15,4 +15,4 @@ std::unique_ptr<Program> ParseProgram(const std::u16string& source, const std::s
 // Parses one expression, as Eval takes it.
 ExprPtr ParseExpression(const std::u16string& source);
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 Value::Value(const Value& other)
     : m_type(other.m_type),
@@ -26,91 +26,91 @@ Value::~Value() = default;
 
 Value Value::Null() {
   Value v;
-  v.m_type = VType::Null;
+  v.m_type = VType::kNull;
   return v;
 }
 Value Value::Integer(int16_t x) {
   Value v;
-  v.m_type = VType::Integer;
+  v.m_type = VType::kInteger;
   v.m_int = x;
   return v;
 }
 Value Value::Long(int32_t x) {
   Value v;
-  v.m_type = VType::Long;
+  v.m_type = VType::kLong;
   v.m_int = x;
   return v;
 }
 Value Value::Single(float x) {
   Value v;
-  v.m_type = VType::Single;
+  v.m_type = VType::kSingle;
   v.m_double = x;
   return v;
 }
 Value Value::Double(double x) {
   Value v;
-  v.m_type = VType::Double;
+  v.m_type = VType::kDouble;
   v.m_double = x;
   return v;
 }
 Value Value::Date(double x) {
   Value v;
-  v.m_type = VType::Date;
+  v.m_type = VType::kDate;
   v.m_double = x;
   return v;
 }
 Value Value::String(std::u16string x) {
   Value v;
-  v.m_type = VType::String;
+  v.m_type = VType::kString;
   v.m_string = std::move(x);
   return v;
 }
 Value Value::Boolean(bool x) {
   Value v;
-  v.m_type = VType::Boolean;
+  v.m_type = VType::kBoolean;
   v.m_int = x ? 1 : 0;
   return v;
 }
 Value Value::Byte(uint8_t x) {
   Value v;
-  v.m_type = VType::Byte;
+  v.m_type = VType::kByte;
   v.m_int = x;
   return v;
 }
 Value Value::Error(int32_t scode) {
   Value v;
-  v.m_type = VType::Error;
+  v.m_type = VType::kError;
   v.m_int = scode;
   return v;
 }
 Value Value::Object(IDispatch* object) {
   Value v;
-  v.m_type = VType::Object;
+  v.m_type = VType::kObject;
   v.m_object = object;
   return v;
 }
 Value Value::Array(std::unique_ptr<ArrayData> array) {
   Value v;
-  v.m_type = VType::Array;
+  v.m_type = VType::kArray;
   v.m_array = std::move(array);
   return v;
 }
 Value Value::Bytes(std::string bytes) {
   Value v;
-  v.m_type = VType::ByteArray;
+  v.m_type = VType::kByteArray;
   v.m_bytes = std::move(bytes);
   return v;
 }
 
 bool Value::IsNumeric() const {
   switch (m_type) {
-    case VType::Integer:
-    case VType::Long:
-    case VType::Single:
-    case VType::Double:
-    case VType::Date:
-    case VType::Boolean:
-    case VType::Byte:
+    case VType::kInteger:
+    case VType::kLong:
+    case VType::kSingle:
+    case VType::kDouble:
+    case VType::kDate:
+    case VType::kBoolean:
+    case VType::kByte:
       return true;
     default:
       return false;
@@ -120,29 +120,29 @@ bool Value::IsNumeric() const {
 HRESULT Value::ToVariant(VARIANT* out) const {
   VariantInit(out);
   switch (m_type) {
-    case VType::Empty: return S_OK;
-    case VType::Null: out->vt = VT_NULL; return S_OK;
-    case VType::Integer: out->vt = VT_I2; out->iVal = integer(); return S_OK;
-    case VType::Long: out->vt = VT_I4; out->lVal = lng(); return S_OK;
-    case VType::Single: out->vt = VT_R4; out->fltVal = static_cast<float>(m_double); return S_OK;
-    case VType::Double: out->vt = VT_R8; out->dblVal = m_double; return S_OK;
-    case VType::Date: out->vt = VT_DATE; out->dblVal = m_double; return S_OK;
-    case VType::Boolean: out->vt = VT_BOOL; out->boolVal = boolean() ? VARIANT_TRUE : VARIANT_FALSE; return S_OK;
-    case VType::Byte: out->vt = VT_UI1; out->bVal = static_cast<BYTE>(m_int); return S_OK;
-    case VType::Error: out->vt = VT_ERROR; out->scode = scode(); return S_OK;
-    case VType::String: {
+    case VType::kEmpty: return S_OK;
+    case VType::kNull: out->vt = VT_NULL; return S_OK;
+    case VType::kInteger: out->vt = VT_I2; out->iVal = AsInteger(); return S_OK;
+    case VType::kLong: out->vt = VT_I4; out->lVal = AsLong(); return S_OK;
+    case VType::kSingle: out->vt = VT_R4; out->fltVal = static_cast<float>(m_double); return S_OK;
+    case VType::kDouble: out->vt = VT_R8; out->dblVal = m_double; return S_OK;
+    case VType::kDate: out->vt = VT_DATE; out->dblVal = m_double; return S_OK;
+    case VType::kBoolean: out->vt = VT_BOOL; out->boolVal = AsBoolean() ? VARIANT_TRUE : VARIANT_FALSE; return S_OK;
+    case VType::kByte: out->vt = VT_UI1; out->bVal = static_cast<BYTE>(m_int); return S_OK;
+    case VType::kError: out->vt = VT_ERROR; out->scode = AsScode(); return S_OK;
+    case VType::kString: {
       BSTR s = SysAllocStringLen(m_string.data(), static_cast<UINT>(m_string.size()));
       if (s == nullptr) return E_OUTOFMEMORY;
       out->vt = VT_BSTR;
       out->bstrVal = s;
       return S_OK;
     }
-    case VType::Object:
+    case VType::kObject:
       out->vt = VT_DISPATCH;
       out->pdispVal = m_object.p;
       if (m_object.p != nullptr) m_object.p->AddRef();
       return S_OK;
-    case VType::ByteArray: {
+    case VType::kByteArray: {
       SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(m_bytes.size()));
       if (sa == nullptr) return E_OUTOFMEMORY;
       void* data = nullptr;
@@ -153,7 +153,7 @@ HRESULT Value::ToVariant(VARIANT* out) const {
       out->parray = sa;
       return S_OK;
     }
-    case VType::Array:
+    case VType::kArray:
       return DISP_E_TYPEMISMATCH;
   }
   return DISP_E_BADVARTYPE;
@@ -213,4 +213,4 @@ HRESULT Value::FromVariant(const VARIANT& in, Value* out) {
   }
 }
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

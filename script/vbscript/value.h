@@ -11,24 +11,24 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/variant.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 
 // VarType numbers of the values the engine makes.
 enum class VType : uint16_t {
-  Empty = VT_EMPTY,
-  Null = VT_NULL,
-  Integer = VT_I2,
-  Long = VT_I4,
-  Single = VT_R4,
-  Double = VT_R8,
-  Date = VT_DATE,
-  String = VT_BSTR,
-  Object = VT_DISPATCH,
-  Error = VT_ERROR,
-  Boolean = VT_BOOL,
-  Byte = VT_UI1,
-  Array = VT_ARRAY | VT_VARIANT,
-  ByteArray = VT_ARRAY | VT_UI1,  // what BinaryRead gives and BinaryWrite takes
+  kEmpty = VT_EMPTY,
+  kNull = VT_NULL,
+  kInteger = VT_I2,
+  kLong = VT_I4,
+  kSingle = VT_R4,
+  kDouble = VT_R8,
+  kDate = VT_DATE,
+  kString = VT_BSTR,
+  kObject = VT_DISPATCH,
+  kError = VT_ERROR,
+  kBoolean = VT_BOOL,
+  kByte = VT_UI1,
+  kArray = VT_ARRAY | VT_VARIANT,
+  kByteArray = VT_ARRAY | VT_UI1,  // what BinaryRead gives and BinaryWrite takes
 };
 
 class Value;
@@ -65,24 +65,24 @@ class Value {
   static Value Array(std::unique_ptr<ArrayData> array);
   static Value Bytes(std::string bytes);
 
-  VType type() const { return m_type; }
-  bool IsEmpty() const { return m_type == VType::Empty; }
-  bool IsNull() const { return m_type == VType::Null; }
-  bool IsObject() const { return m_type == VType::Object; }
-  bool IsArray() const { return m_type == VType::Array; }
-  bool IsString() const { return m_type == VType::String; }
+  VType Type() const { return m_type; }
+  bool IsEmpty() const { return m_type == VType::kEmpty; }
+  bool IsNull() const { return m_type == VType::kNull; }
+  bool IsObject() const { return m_type == VType::kObject; }
+  bool IsArray() const { return m_type == VType::kArray; }
+  bool IsString() const { return m_type == VType::kString; }
   // True for the numeric types, Boolean and Date (what arithmetic takes directly).
   bool IsNumeric() const;
 
-  int16_t integer() const { return static_cast<int16_t>(m_int); }
-  int32_t lng() const { return static_cast<int32_t>(m_int); }
-  double dbl() const { return m_double; }
-  bool boolean() const { return m_int != 0; }
-  const std::u16string& str() const { return m_string; }
-  IDispatch* object() const { return m_object.p; }
-  ArrayData* array() const { return m_array.get(); }
-  int32_t scode() const { return static_cast<int32_t>(m_int); }
-  const std::string& bytes() const { return m_bytes; }
+  int16_t AsInteger() const { return static_cast<int16_t>(m_int); }
+  int32_t AsLong() const { return static_cast<int32_t>(m_int); }
+  double AsDouble() const { return m_double; }
+  bool AsBoolean() const { return m_int != 0; }
+  const std::u16string& AsString() const { return m_string; }
+  IDispatch* AsObject() const { return m_object.p; }
+  ArrayData* AsArray() const { return m_array.get(); }
+  int32_t AsScode() const { return static_cast<int32_t>(m_int); }
+  const std::string& AsBytes() const { return m_bytes; }
 
   // Copies this value into a VARIANT the caller owns (arrays become SAFEARRAYs where the runtime has
   // them: arrays of bytes; other arrays fail with DISP_E_TYPEMISMATCH).
@@ -91,7 +91,7 @@ class Value {
   static HRESULT FromVariant(const VARIANT& in, Value* out);
 
  private:
-  VType m_type = VType::Empty;
+  VType m_type = VType::kEmpty;
   int64_t m_int = 0;
   double m_double = 0;
   std::u16string m_string;
@@ -100,4 +100,4 @@ class Value {
   std::unique_ptr<ArrayData> m_array;
 };
 
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

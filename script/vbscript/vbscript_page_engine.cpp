@@ -4,18 +4,20 @@
 #include "platform/com/creation.h"
 #include "script/vbscript/convert.h"
 
+namespace zemra::script::vbscript {
+
 namespace {
 
 // "VBScript runtime error 13: Type mismatch: 'x'", the form the log and a developer's page show.
-std::string Describe(const vbs::ScriptError& e) {
-  std::string text = e.description.empty() ? vbs::ErrorText(e.number) : vbs::Utf8(e.description);
+std::string Describe(const vbscript::ScriptError& e) {
+  std::string text = e.description.empty() ? vbscript::ErrorText(e.number) : vbscript::Utf8(e.description);
   std::string kind = e.compile ? "VBScript compilation error " : "VBScript runtime error ";
   return kind + std::to_string(e.number) + ": " + text;
 }
 
 // The HRESULT of an error: a component's own failure as it was, a language error in the
 // FACILITY_CONTROL range where such errors live.
-HRESULT HresultOf(const vbs::ScriptError& e) {
+HRESULT HresultOf(const vbscript::ScriptError& e) {
   if (e.number < 0) return e.number;
   return static_cast<HRESULT>(0x800A0000u | (static_cast<uint32_t>(e.number) & 0xFFFF));
 }
@@ -31,15 +33,15 @@ VBScriptEngine::VBScriptEngine() {
   });
 }
 
-bool VBScriptEngine::Parse(const std::string& code, const std::string& name, ScriptError* error) {
+bool VBScriptEngine::Parse(const std::string& code, const std::string& name, script::ScriptError* error) {
   if (m_parsed) {
-    *error = {ScriptError::Kind::kSyntax, "the engine cannot take more code", 0, E_UNEXPECTED};
+    *error = {script::ScriptError::Kind::kSyntax, "the engine cannot take more code", 0, E_UNEXPECTED};
     return false;
   }
   try {
-    m_engine.AddCode(vbs::Utf16(code), name);
-  } catch (const vbs::ScriptError& e) {
-    *error = {ScriptError::Kind::kSyntax, Describe(e), e.line, HresultOf(e)};
+    m_engine.AddCode(vbscript::Utf16(code), name);
+  } catch (const vbscript::ScriptError& e) {
+    *error = {script::ScriptError::Kind::kSyntax, Describe(e), e.line, HresultOf(e)};
     return false;
   }
   m_parsed = true;
@@ -47,23 +49,23 @@ bool VBScriptEngine::Parse(const std::string& code, const std::string& name, Scr
 }
 
 void VBScriptEngine::AddNamedObject(const std::string& name, IDispatch* object) {
-  m_engine.AddNamedObject(vbs::Utf16(name), object);
+  m_engine.AddNamedObject(vbscript::Utf16(name), object);
 }
 
-bool VBScriptEngine::Run(ScriptError* error) {
+bool VBScriptEngine::Run(script::ScriptError* error) {
   if (!m_parsed) {
-    *error = {ScriptError::Kind::kRuntime, "no code to run", 0, E_UNEXPECTED};
+    *error = {script::ScriptError::Kind::kRuntime, "no code to run", 0, E_UNEXPECTED};
     return false;
   }
   m_parsed = false;
   try {
     m_engine.Run();
     return true;
-  } catch (const vbs::ScriptError& e) {
-    if (e.number == vbs::kErrTimeout) {
-      *error = {ScriptError::Kind::kInterrupted, "the script was stopped", e.line, E_ABORT};
+  } catch (const vbscript::ScriptError& e) {
+    if (e.number == vbscript::kErrTimeout) {
+      *error = {script::ScriptError::Kind::kInterrupted, "the script was stopped", e.line, E_ABORT};
     } else {
-      *error = {ScriptError::Kind::kRuntime, Describe(e), e.line, HresultOf(e)};
+      *error = {script::ScriptError::Kind::kRuntime, Describe(e), e.line, HresultOf(e)};
     }
     return false;
   }
@@ -77,3 +79,5 @@ std::string VBScriptEngine::WriteExpressionStatement(const std::string& expressi
   // One line: VBScript ends a statement at a line end, parentheses or not.
   return "Response.Write (" + expression + ")";
 }
+
+}  // namespace zemra::script::vbscript

@@ -8,18 +8,22 @@
 #include "script/engine.h"
 #include "script/vbscript/engine.h"
 
-class VBScriptEngine final : public ScriptEngine {
+namespace zemra::script::vbscript {
+
+class VBScriptEngine final : public script::ScriptEngine {
  public:
   VBScriptEngine();
 
-  bool Parse(const std::string& code, const std::string& name, ScriptError* error) override;
+  bool Parse(const std::string& code, const std::string& name, script::ScriptError* error) override;
   void AddNamedObject(const std::string& name, IDispatch* object) override;
-  bool Run(ScriptError* error) override;
+  bool Run(script::ScriptError* error) override;
   void Interrupt() override { m_engine.Interrupt(); }
   std::string WriteBlockStatement(int index) const override;
   std::string WriteExpressionStatement(const std::string& expression) const override;
 
  private:
-  vbs::Engine m_engine;
+  vbscript::Engine m_engine;
   bool m_parsed = false;
 };
+
+}  // namespace zemra::script::vbscript

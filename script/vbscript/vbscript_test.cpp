@@ -8,15 +8,15 @@
 #include "script/vbscript/convert.h"
 #include "script/vbscript/engine.h"
 
-namespace vbs {
+namespace zemra::script::vbscript {
 namespace {
 
 // A foreign automation object with one property, one method, a default member and a failing
 // member, answered through IDispatch only.
 class Foreign : public IDispatch {
  public:
-  ULONG refs = 1;
-  std::u16string title = u"start";
+  ULONG m_refs = 1;
+  std::u16string m_title = u"start";
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
     if (riid == IID_IUnknown || riid == IID_IDispatch) {
       *out = this;
@@ -26,8 +26,8 @@ class Foreign : public IDispatch {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
   STDMETHODIMP GetTypeInfoCount(UINT* n) override {
     *n = 0;
     return S_OK;
@@ -45,12 +45,12 @@ class Foreign : public IDispatch {
                       UINT*) override {
     if (id == 1 && (flags & DISPATCH_PROPERTYPUT)) {
       if (p->cArgs != 1 || p->rgvarg[0].vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-      title.assign(p->rgvarg[0].bstrVal, SysStringLen(p->rgvarg[0].bstrVal));
+      m_title.assign(p->rgvarg[0].bstrVal, SysStringLen(p->rgvarg[0].bstrVal));
       return S_OK;
     }
     if (id == 1 || id == DISPID_VALUE) {
       result->vt = VT_BSTR;
-      result->bstrVal = SysAllocStringLen(title.data(), static_cast<UINT>(title.size()));
+      result->bstrVal = SysAllocStringLen(m_title.data(), static_cast<UINT>(m_title.size()));
       return S_OK;
     }
     if (id == 2) {  // Join(a, b): arguments arrive last first
@@ -105,8 +105,8 @@ TEST(Engine, CallsForeignObjectsThroughDispatch) {
       "Set t = Nothing\n",
       &thing);
   EXPECT_EQ(out, "start\nchanged\nchanged\n1+b\nObject\n");
-  EXPECT_EQ(thing.title, u"changed");
-  EXPECT_EQ(thing.refs, 1u) << "every reference the script took is released";
+  EXPECT_EQ(thing.m_title, u"changed");
+  EXPECT_EQ(thing.m_refs, 1u) << "every reference the script took is released";
 }
 
 TEST(Engine, ForeignFailuresBecomeScriptErrors) {
@@ -171,7 +171,7 @@ TEST(Engine, GlobalProceduresCanBeCalledByTheHost) {
   engine.Run();
   Value result;
   ASSERT_TRUE(engine.Call(u"twice", {Value::Integer(21)}, &result));
-  EXPECT_EQ(result.integer(), 42);
+  EXPECT_EQ(result.AsInteger(), 42);
   EXPECT_FALSE(engine.Call(u"missing", {}, nullptr));
 }
 
@@ -198,8 +198,8 @@ TEST(Engine, CreateObjectGoesThroughTheHostFactory) {
   engine.Run();
   EXPECT_EQ(out, "start\n429\n");
   EXPECT_EQ(asked, u"No.Such");
-  EXPECT_EQ(thing.refs, 1u);
+  EXPECT_EQ(thing.m_refs, 1u);
 }
 
 }  // namespace
-}  // namespace vbs
+}  // namespace zemra::script::vbscript

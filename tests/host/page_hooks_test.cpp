@@ -11,6 +11,9 @@
 
 namespace {
 
+using zemra::asp::MemoryScriptingContext;
+using zemra::asp::PageGetter;
+
 HRESULT Register(const char* lib) {
   std::string error;
   auto fn = reinterpret_cast<HRESULT (*)()>(LoadLibraryEntry(lib, "DllRegisterServer", &error));

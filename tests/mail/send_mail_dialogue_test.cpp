@@ -14,6 +14,15 @@
 
 namespace {
 
+using zemra::mail::ComposeMessage;
+using zemra::mail::MailOutcome;
+using zemra::mail::MailQualifiedHostName;
+using zemra::mail::MailRequest;
+using zemra::mail::MailStep;
+using zemra::mail::MessageStamp;
+using zemra::mail::SendMail;
+using zemra::mail::ToDataText;
+
 const std::vector<std::string> kAccepting = {"250 hello\r\n", "250 reset\r\n", "250 sender\r\n",
                                              "250 recipient\r\n", "354 go ahead\r\n", "250 queued\r\n"};
 

@@ -19,6 +19,12 @@
 
 namespace {
 
+using zemra::mail::MailHostName;
+using zemra::mail::MailOutcome;
+using zemra::mail::MailRequest;
+using zemra::mail::MailStepName;
+using zemra::mail::SendMail;
+
 // Returns text as a JSON string (the texts here are UTF-8).
 std::string Json(const std::string& text) {
   std::string out = "\"";

@@ -14,6 +14,13 @@
 
 namespace {
 
+using zemra::mail::AttachmentName;
+using zemra::mail::ComposeMessage;
+using zemra::mail::MailOutcome;
+using zemra::mail::MailRequest;
+using zemra::mail::MessageStamp;
+using zemra::mail::SendMail;
+
 class SendMailSmtpTest : public ::testing::Test {
  protected:
   void SetUp() override {

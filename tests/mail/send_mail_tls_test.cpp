@@ -19,6 +19,15 @@
 
 namespace {
 
+using zemra::mail::Base64Text;
+using zemra::mail::ComposeMessage;
+using zemra::mail::MailOutcome;
+using zemra::mail::MailRequest;
+using zemra::mail::MailStep;
+using zemra::mail::MailStepName;
+using zemra::mail::MessageStamp;
+using zemra::mail::SendMail;
+
 const std::string kUser = "mailer";
 const std::string kPassword = "s3cret pass";
 const char* const kSettings[] = {"ZEMRA_SMTP_PORT",     "ZEMRA_SMTP_TIMEOUT", "ZEMRA_SMTP_SECURITY",

@@ -22,6 +22,16 @@
 
 namespace {
 
+using zemra::host::pages::SpoolFolder;
+using zemra::mail::SmtpCaFile;
+using zemra::mail::SmtpHeloName;
+using zemra::mail::SmtpPassword;
+using zemra::mail::SmtpPort;
+using zemra::mail::SmtpSecurity;
+using zemra::mail::SmtpSecurityMode;
+using zemra::mail::SmtpTimeoutSeconds;
+using zemra::mail::SmtpUser;
+
 // One variable of a case: its value, or nullptr for unset.
 using Variable = std::pair<const char*, const char*>;
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+using zemra::asp::MemoryScriptingContext;
+
 const char kBody[] =
     "--XYZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nhello\r\n"
     "--XYZ\r\nContent-Disposition: form-data; name=\"f\"; filename=\"C:\\t\\x.txt\"\r\n"

@@ -11,6 +11,10 @@
 
 namespace {
 
+using zemra::net::FullyQualifiedHostName;
+using zemra::net::LocalHostName;
+using zemra::net::TcpConnection;
+
 // A listening socket on 127.0.0.1 with a port of the system's choosing.
 class Listener {
  public:
