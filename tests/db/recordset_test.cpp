@@ -1,6 +1,10 @@
 // CRecordset against both back ends: the table binding with typed members and their NULL values,
-// the filter, text access by position, reopening, and text that is not ASCII.
+// the filter, text access by position, reopening, text that is not ASCII and text longer than the
+// pieces it is read in.
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
 
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
@@ -172,6 +176,46 @@ TEST_P(RecordsetTest, WalksManyRowsAndReopensCheaply) {
     max.GetFieldValue(0, v);
     ASSERT_EQ(v, "200");
     max.Close();
+  }
+}
+
+// Text is read in pieces of 1 KiB (terminator included): values on either side of a piece's edge,
+// and over several pieces, come back byte for byte, whether the row is read piece by piece or
+// through a bound buffer that the value overflows.
+TEST_P(RecordsetTest, LongTextComesBackByteForByteAtEveryPieceEdge) {
+  m_conn.ExecuteSQL("CREATE TABLE longtext (id integer, body varchar(4000))");
+  const size_t lengths[] = {1023, 1024, 1025, 2046, 2047, 2048, 3000};
+  auto textOf = [](size_t length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    return text;
+  };
+  m_conn.ExecuteSQL("INSERT INTO longtext VALUES (0, 'first')");  // a scan binds from its second row
+  for (size_t i = 0; i < std::size(lengths); ++i)
+    m_conn.ExecuteSQL("INSERT INTO longtext VALUES (" + std::to_string(i + 1) + ", '" + textOf(lengths[i]) + "')");
+
+  CRecordset scan(&m_conn);
+  scan.Open(CRecordset::forwardOnly, "SELECT id, body FROM longtext ORDER BY id");
+  std::string id, body;
+  for (size_t i = 0; i <= std::size(lengths); ++i, scan.MoveNext()) {
+    ASSERT_FALSE(scan.IsEOF());
+    scan.GetFieldValue(0, id);
+    scan.GetFieldValue(1, body);
+    ASSERT_EQ(id, std::to_string(i));
+    EXPECT_EQ(body, i == 0 ? "first" : textOf(lengths[i - 1])) << "bound, " << (i == 0 ? 5 : lengths[i - 1]);
+  }
+  EXPECT_TRUE(scan.IsEOF());
+  scan.Close();
+
+  for (size_t i = 0; i < std::size(lengths); ++i) {
+    // A connection's first query runs as written and its one row is read piece by piece.
+    CDatabase fresh;
+    fresh.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog);
+    CRecordset one(&fresh);
+    one.Open(CRecordset::forwardOnly, ("SELECT body FROM longtext WHERE id = " + std::to_string(i + 1)).c_str());
+    ASSERT_FALSE(one.IsEOF());
+    one.GetFieldValue(0, body);
+    EXPECT_EQ(body, textOf(lengths[i])) << "unbound, " << lengths[i];
   }
 }
 

@@ -90,6 +90,44 @@ TEST_P(ExportCommand, TellsAMissingProjectFromACopy) {
   EXPECT_EQ(3u, QueryRows(dbs.exchange, "SELECT * FROM project_information").size());
 }
 
+// Each database's password from its own option or variable, an option before the variable: the two
+// databases have logins of their own on PostgreSQL, so a password sent to the wrong side fails.
+TEST_P(ExportCommand, TakesEachPasswordFromItsOwnOptionOrVariable) {
+  ExportDbs dbs = MakeExportDbs(GetParam(), true);
+  const std::string source = dbs.product.pwd, dest = dbs.exchange.pwd;
+  if (GetParam() == Backend::kPostgres) {
+    ASSERT_NE(source, dest);
+  }
+  const struct {
+    const char* name;
+    bool sourceOption, destOption;  // given as an option; else through the variable
+    bool swappedVariables;          // the variables hold the other side's passwords
+  } cases[] = {
+      {"options", true, true, false},
+      {"environment", false, false, false},
+      {"options over the environment", true, true, true},
+      {"source option, dest variable", true, false, false},
+      {"dest option, source variable", false, true, false},
+  };
+  auto tasks = [&] { return QueryRows(dbs.exchange, "SELECT * FROM task_information").size(); };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    std::vector<std::string> args = {"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid,
+                                     "--dest", dbs.exchange.dsn, "--dest-user", dbs.exchange.uid, "--project", "1"};
+    m_host.Env().erase("ZEMRA_SOURCE_PWD");
+    m_host.Env().erase("ZEMRA_DEST_PWD");
+    if (one.sourceOption) args.insert(args.end(), {"--source-password", source});
+    if (one.destOption) args.insert(args.end(), {"--dest-password", dest});
+    if (!one.sourceOption || one.swappedVariables) m_host.Env()["ZEMRA_SOURCE_PWD"] = one.swappedVariables ? dest : source;
+    if (!one.destOption || one.swappedVariables) m_host.Env()["ZEMRA_DEST_PWD"] = one.swappedVariables ? source : dest;
+    const size_t before = tasks();
+    ProcessResult r = Zemra(args);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("result 0: project copied and committed\n", r.out);
+    EXPECT_EQ(before + 7, tasks());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ExportCommand, testing::ValuesIn(AllBackends()), BackendName);
 
 TEST_F(ExportCommand, BadArgumentsExitWith2AndRunNothing) {

@@ -9,7 +9,8 @@
 #include "platform/odbc/date_time.h"
 
 ExportDbs MakeExportDbs(Backend backend, bool withSample) {
-  ExportDbs dbs{CreateSchemaDb(backend, SchemaKind::kProduct, withSample),
+  // The product database takes the second login, so that a login sent to the wrong side fails.
+  ExportDbs dbs{CreateSchemaDb(backend, SchemaKind::kProduct, withSample, DbRole::kSecond),
                 CreateSchemaDb(backend, SchemaKind::kExchange)};
   return dbs;
 }

@@ -15,7 +15,8 @@ struct ExportDbs {
   TestDb exchange;
 };
 
-// Fresh product database (sample loaded when withSample) and fresh, empty exchange database.
+// Fresh product database (sample loaded when withSample) and fresh, empty exchange database; on
+// PostgreSQL each with a login of its own.
 ExportDbs MakeExportDbs(Backend backend, bool withSample);
 // Runs exporter.ExportData from dbs.product to dbs.exchange for projectId.
 int RunExportData(Exporter& exporter, const ExportDbs& dbs, long projectId);

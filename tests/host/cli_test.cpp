@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "tests/support/process.h"
 
@@ -47,6 +48,37 @@ TEST_F(Cli, CallsMembersInOrder) {
     EXPECT_EQ(r.status, 0) << c.args[1] << " " << c.args[2] << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args[2];
   }
+}
+
+// --json writes each text as a JSON string: what would end or break the string is escaped, the rest
+// passes as it is. The texts come back from a form post through the upload component (a value keeps
+// the CR LF before its boundary).
+TEST_F(Cli, JsonEscapesWhatWouldBreakAString) {
+  const struct {
+    std::string text, json;  // json: the string's content between its quotes
+  } cases[] = {
+      {"say \"hi\"", R"(say \"hi\")"},
+      {"C:\\dir\\", R"(C:\\dir\\)"},
+      {"\\\"", R"(\\\")"},
+      {"tab\tline\nreturn\r", R"(tab\tline\nreturn\r)"},
+      {std::string("\x01\x08\x0c\x1b\x1f", 5), R"(\u0001\u0008\u000c\u001b\u001f)"},
+      {"/ ' \x7f \xC3\xA9", "/ ' \x7f \xC3\xA9"},
+  };
+  std::string body, expected;
+  std::vector<std::string> args = {"call", "--json", "--request", m_dir.File("body"), "--var", "REQUEST_METHOD=POST",
+                                   "--var", "CONTENT_TYPE=multipart/form-data; boundary=B", "ZEMRA.FileUpload"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "v" + std::to_string(i);
+    body += "--B\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + cases[i].text + "\r\n";
+    expected += (i ? ",\"" : "[\"") + cases[i].json + "\\r\\n\"";
+    if (i) args.push_back("--");
+    args.insert(args.end(), {"GetValue", name});
+  }
+  body += "--B--\r\n";
+  WriteFile(m_dir.File("body"), body);
+  ProcessResult r = Zemra(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected + "]\n");
 }
 
 TEST_F(Cli, ExplainsFailuresOnOneLineWithTheHResult) {

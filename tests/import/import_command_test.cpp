@@ -81,6 +81,44 @@ TEST_P(ImportCommand, TellsAMissingProjectFromACopyAndShowsProgressOnATerminal) 
   EXPECT_EQ(r.err, "");
 }
 
+// Each database's password from its own option or variable, an option before the variable: the two
+// databases have logins of their own on PostgreSQL, so a password sent to the wrong side fails.
+TEST_P(ImportCommand, TakesEachPasswordFromItsOwnOptionOrVariable) {
+  const TestDb exchange = CreateSchemaDb(GetParam(), SchemaKind::kExchange);
+  WriteSmallProject(exchange);
+  const struct {
+    const char* name;
+    bool sourceOption, destOption;  // given as an option; else through the variable
+    bool swappedVariables;          // the variables hold the other side's passwords
+  } cases[] = {
+      {"options", true, true, false},
+      {"environment", false, false, false},
+      {"options over the environment", true, true, true},
+      {"source option, dest variable", true, false, false},
+      {"dest option, source variable", false, true, false},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    // Each import into a fresh product database, of the other login.
+    const TestDb product = CreateSchemaDb(GetParam(), SchemaKind::kProduct, false, DbRole::kSecond);
+    const std::string source = exchange.pwd, dest = product.pwd;
+    if (GetParam() == Backend::kPostgres) {
+      ASSERT_NE(source, dest);
+    }
+    std::vector<std::string> args = {"import", "--source", exchange.dsn, "--source-user", exchange.uid,
+                                     "--dest", product.dsn, "--dest-user", product.uid, "--project", "1"};
+    m_host.Env().erase("ZEMRA_SOURCE_PWD");
+    m_host.Env().erase("ZEMRA_DEST_PWD");
+    if (one.sourceOption) args.insert(args.end(), {"--source-password", source});
+    if (one.destOption) args.insert(args.end(), {"--dest-password", dest});
+    if (!one.sourceOption || one.swappedVariables) m_host.Env()["ZEMRA_SOURCE_PWD"] = one.swappedVariables ? dest : source;
+    if (!one.destOption || one.swappedVariables) m_host.Env()["ZEMRA_DEST_PWD"] = one.swappedVariables ? source : dest;
+    ProcessResult r = Zemra(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "RetVal 0: the project was imported and committed\nproject: 1\n");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImportCommand, testing::ValuesIn(AllBackends()), BackendName);
 
 }  // namespace

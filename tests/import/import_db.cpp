@@ -13,7 +13,9 @@ std::string Lit(const std::string& text) {
 }
 
 ImportDbs CreateImportDbs(Backend backend) {
-  return {CreateSchemaDb(backend, SchemaKind::kExchange), CreateSchemaDb(backend, SchemaKind::kProduct)};
+  // The product database takes the second login, so that a login sent to the wrong side fails.
+  return {CreateSchemaDb(backend, SchemaKind::kExchange),
+          CreateSchemaDb(backend, SchemaKind::kProduct, false, DbRole::kSecond)};
 }
 
 void InsertRow(const TestDb& db, const std::string& table, const Cols& cols) {

@@ -19,7 +19,7 @@ struct ImportDbs {
   TestDb product;
 };
 
-// Fresh exchange and product schemas on backend.
+// Fresh exchange and product schemas on backend; on PostgreSQL each with a login of its own.
 ImportDbs CreateImportDbs(Backend backend);
 
 // Inserts one row; cols give column names and SQL literals.

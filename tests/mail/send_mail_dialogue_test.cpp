@@ -142,15 +142,21 @@ TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
   }
 }
 
+// A refusal of the message itself, for now (4xx) or for good (5xx), leaves the mail unsent.
 TEST_F(SendMailDialogueTest, FinalReplyDecidesTheStatus) {
   const MailRequest request = SampleRequest();
-  std::vector<std::string> replies = kAccepting;
-  replies.back() = "554 rejected\r\n";
-  ScriptedServer server(DialogueScript("220 ready\r\n", replies));
-  const MailOutcome outcome = SendTo(server, request);
-  EXPECT_EQ(outcome.mailStatus, 0);
-  EXPECT_EQ(outcome.failedStep, MailStep::kFinalReply);
-  EXPECT_EQ(server.Received(), Commands() + DataOf(request, server.Received()) + kQuit);
+  for (const std::string reply : {"451 local error, try later\r\n", "452 no room, try later\r\n",
+                                  "554 rejected\r\n"}) {
+    SCOPED_TRACE(reply);
+    std::vector<std::string> replies = kAccepting;
+    replies.back() = reply;
+    ScriptedServer server(DialogueScript("220 ready\r\n", replies));
+    const MailOutcome outcome = SendTo(server, request);
+    EXPECT_EQ(outcome.mailStatus, 0);
+    EXPECT_EQ(outcome.failedStep, MailStep::kFinalReply);
+    EXPECT_EQ(outcome.lastReply, reply);
+    EXPECT_EQ(server.Received(), Commands() + DataOf(request, server.Received()) + kQuit);
+  }
 }
 
 // Replies that differ from the plain ones and still let the mail go.

@@ -135,9 +135,16 @@ std::string PgServerBody(const std::string& database) {
          "\nProtocol=7.4-0\nCommLog=0\nDebug=0\n";
 }
 
-TestDb CreatePostgresDb() {
-  std::string user = RequireEnv("ZEMRA_TEST_PG_USER", "PostgreSQL");
-  std::string password = RequireEnv("ZEMRA_TEST_PG_PASSWORD", "PostgreSQL");
+// The login of role on the test cluster: the cluster's own role (a superuser) or the second one.
+DataSourceLogin RoleLogin(DbRole role) {
+  if (role == DbRole::kSecond)
+    return {"", RequireEnv("ZEMRA_TEST_PG_USER2", "PostgreSQL"), RequireEnv("ZEMRA_TEST_PG_PASSWORD2", "PostgreSQL")};
+  return {"", RequireEnv("ZEMRA_TEST_PG_USER", "PostgreSQL"), RequireEnv("ZEMRA_TEST_PG_PASSWORD", "PostgreSQL")};
+}
+
+TestDb CreatePostgresDb(DbRole role) {
+  const DataSourceLogin cluster = RoleLogin(DbRole::kFirst);
+  const DataSourceLogin owner = RoleLogin(role);
   std::string name = UniqueName();
   {
     // Written from the test cluster's own settings, for psqlODBC, which honours the braces.
@@ -146,12 +153,13 @@ TestDb CreatePostgresDb() {
                           RequireEnv("ZEMRA_TEST_PG_HOST", "PostgreSQL") +
                           ";Port=" + RequireEnv("ZEMRA_TEST_PG_PORT", "PostgreSQL") +
                           ";Database=postgres;Protocol=7.4-0;CommLog=0;Debug=0" +
-                          BuildConnectionString("", user, password).substr(4);
+                          BuildConnectionString("", cluster.uid, cluster.pwd).substr(4);
     admin.OpenEx(connect, CDatabase::noOdbcDialog);
-    admin.ExecuteSQL("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0");
+    // The owner may create tables in the database's public schema.
+    admin.ExecuteSQL("CREATE DATABASE " + name + " OWNER " + owner.uid + " ENCODING 'UTF8' TEMPLATE template0");
   }
   AddDsn(name, PgServerBody(name));
-  return TestDb{Backend::kPostgres, name, user, password, DsnLease(name)};
+  return TestDb{Backend::kPostgres, name, owner.uid, owner.pwd, DsnLease(name)};
 }
 
 TestDb CreateSqliteDb(long timeoutMs = 10000) {
@@ -169,12 +177,12 @@ TestDb CreateSqliteDb(long timeoutMs = 10000) {
 
 std::string TestDb::ConnectionString() const { return BuildConnectionString(dsn, uid, pwd); }
 
-TestDb CreateTestDb(Backend backend) {
-  return backend == Backend::kPostgres ? CreatePostgresDb() : CreateSqliteDb();
+TestDb CreateTestDb(Backend backend, DbRole role) {
+  return backend == Backend::kPostgres ? CreatePostgresDb(role) : CreateSqliteDb();
 }
 
-TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample) {
-  TestDb db = CreateTestDb(backend);
+TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample, DbRole role) {
+  TestDb db = CreateTestDb(backend, role);
   CDatabase conn;
   conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CreateSchema(conn, kind);

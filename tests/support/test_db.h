@@ -17,6 +17,11 @@ enum class Backend { kSqlite, kPostgres };
 // Lets gtest print a Backend parameter by name.
 void PrintTo(Backend backend, std::ostream* os);
 
+// Whose login a PostgreSQL test database takes: the cluster's own role (a superuser), or the second
+// role, a plain one with a password of its own, so that a job over two databases shows when it sends
+// one's password to the other. SQLite databases take no login either way.
+enum class DbRole { kFirst, kSecond };
+
 struct TestDb {
   Backend backend;
   std::string dsn, uid, pwd;
@@ -32,12 +37,13 @@ struct TestDb {
 // A fresh, empty database with a DSN of its own (PostgreSQL: CREATE DATABASE on the test cluster;
 // SQLite: a new file under ZEMRA_TEST_DIR), unique per call so tests can run in parallel (ctest -j).
 // Fails the test (fatal, via an exception gtest reports) when the back end is not available.
-TestDb CreateTestDb(Backend backend);
+// The database belongs to role, whose user and password the TestDb carries.
+TestDb CreateTestDb(Backend backend, DbRole role = DbRole::kFirst);
 // A fresh SQLite database whose DSN sets the driver's busy Timeout to timeoutMs (CreateTestDb's
 // give 10000), with the schema of kind created.
 TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs);
 // As CreateTestDb, with the schema of kind created (and the sample project loaded when asked).
-TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample = false);
+TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample = false, DbRole role = DbRole::kFirst);
 // Returns both back ends, for INSTANTIATE_TEST_SUITE_P.
 std::vector<Backend> AllBackends();
 // Returns "Sqlite" or "Postgres", a test-name suffix.

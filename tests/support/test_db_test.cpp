@@ -1,5 +1,5 @@
 // The fixture's DSNs: usable while any copy of their TestDb lives, out of odbc.ini once the last
-// copy goes, other sections untouched.
+// copy goes, other sections untouched; and the two logins of the PostgreSQL databases.
 #include "tests/support/test_db.h"
 
 #include <cstdlib>
@@ -43,5 +43,23 @@ TEST_P(TestDbDsn, TheLastCopyTakesTheDsnOutAndLeavesTheOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TestDbDsn, testing::ValuesIn(AllBackends()), BackendName);
+
+// Each database opens with its own password only: a job that sends one database's password to the
+// other must fail to connect.
+TEST(TestDbRoles, EachPostgresDatabaseOpensWithItsOwnPasswordOnly) {
+  TestDb first = CreateTestDb(Backend::kPostgres);
+  TestDb second = CreateTestDb(Backend::kPostgres, DbRole::kSecond);
+  ASSERT_NE(first.uid, second.uid);
+  ASSERT_NE(first.pwd, second.pwd);
+  const std::vector<std::vector<std::string>> one = {{"1"}};
+  EXPECT_EQ(QueryRows(first, "SELECT 1"), one);
+  EXPECT_EQ(QueryRows(second, "SELECT 1"), one);
+  Exec(second, "CREATE TABLE t (a integer)");  // the second role owns its database
+  for (const TestDb& wrong : {TestDb{Backend::kPostgres, second.dsn, second.uid, first.pwd},
+                              TestDb{Backend::kPostgres, first.dsn, first.uid, second.pwd}}) {
+    SCOPED_TRACE(wrong.dsn + " as " + wrong.uid);
+    EXPECT_ANY_THROW(QueryRows(wrong, "SELECT 1"));
+  }
+}
 
 }  // namespace
