@@ -16,8 +16,9 @@
 # browser (a real browser). Any further label (serve, mail, bench, ...) narrows a run further.
 
 set(ZEMRA_TEST_KINDS unit db e2e browser)
-# Warnings are errors in test code (and only there: the product's own flags stay as they are).
-set(ZEMRA_TEST_WARNINGS -Wall -Wextra -Werror)
+# Warnings are errors in test code (and only there: the product's own flags stay as they are),
+# narrowing conversions included.
+set(ZEMRA_TEST_WARNINGS -Wall -Wextra -Wconversion -Werror)
 # The time-out of a single test (one gtest case) that names none, by its first kind.
 set(ZEMRA_TEST_TIMEOUT_unit 60)
 set(ZEMRA_TEST_TIMEOUT_db 120)
