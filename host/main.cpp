@@ -11,9 +11,7 @@
 #include "host/host_commands.h"
 #include "host/import_command.h"
 #include "host/sendmail.h"
-#ifdef ZEMRA_HAVE_SERVE
 #include "host/serve_command.h"
-#endif
 
 namespace {
 
@@ -47,10 +45,8 @@ const Command kCommands[] = {
      "sendmail --gateway HOST --to ADDR [--to-name N] --from ADDR [--from-name N] [--subject S]\n"
      "         [--text T | --text-file F] [--signature S] [--copyright C] [--attach PATH]",
      kSendMailUsage},
-#ifdef ZEMRA_HAVE_SERVE
     {"serve", RunServe, "serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]   serve pages",
      kServeUsage},
-#endif
 };
 
 void Usage(std::ostream& out) {

@@ -26,9 +26,16 @@ using zemra::mail::NewMessageStamp;
 using zemra::mail::SendMail;
 using zemra::mail::ToDataText;
 
-constexpr int kMessages = 2000;
-constexpr int kBlock = 100;
-constexpr int kRuns = 5;
+
+// How much each measurement sends. The full run gives the figures; `--smoke` sends a few messages
+// of each kind once, so that the tests keep the benchmark building and working.
+struct Sizes {
+  int messages = 2000;  // per client and run
+  int block = 100;      // messages one client sends before the next takes its turn
+  int runs = 5;         // the median of these is shown
+  int tlsMessages = 300;
+  int tlsBlock = 50;
+};
 
 // Returns about 2 KiB of body text in lines of 64 characters.
 std::string BodyText() {
@@ -69,9 +76,10 @@ bool MakeCertificates(const std::string& folder) {
 
 // Measures plain and TLS sends of request taking turns; prints messages/s of each and the cost of
 // TLS per mail. Returns false when a send failed or TLS could not be set up.
-bool MeasureTls(MailRequest request) {
-  constexpr int kTlsMessages = 300;
-  constexpr int kTlsBlock = 50;
+bool MeasureTls(MailRequest request, const Sizes& sizes) {
+  const int tlsMessages = sizes.tlsMessages;
+  const int tlsBlockSize = sizes.tlsBlock;
+  const int runs = sizes.runs;
   std::string folder = (std::filesystem::temp_directory_path() / "zemra-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr || !MakeCertificates(folder)) {
     std::fprintf(stderr, "mail_bench: no certificates (is openssl installed?)\n");
@@ -97,20 +105,20 @@ bool MeasureTls(MailRequest request) {
       return SendMail(request).mailStatus == 1;
     };
     std::vector<double> plainRates, tlsRates, costs;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
       double plainSeconds = 0, tlsSeconds = 0;
-      for (int block = 0; block * kTlsBlock < kTlsMessages; ++block) {
+      for (int block = 0; block * tlsBlockSize < tlsMessages; ++block) {
         if (block % 2 == 0) {
-          Time(plainSend, kTlsBlock, plainSeconds, failures);
-          Time(tlsSend, kTlsBlock, tlsSeconds, failures);
+          Time(plainSend, tlsBlockSize, plainSeconds, failures);
+          Time(tlsSend, tlsBlockSize, tlsSeconds, failures);
         } else {
-          Time(tlsSend, kTlsBlock, tlsSeconds, failures);
-          Time(plainSend, kTlsBlock, plainSeconds, failures);
+          Time(tlsSend, tlsBlockSize, tlsSeconds, failures);
+          Time(plainSend, tlsBlockSize, plainSeconds, failures);
         }
       }
-      plainRates.push_back(kTlsMessages / plainSeconds);
-      tlsRates.push_back(kTlsMessages / tlsSeconds);
-      costs.push_back((tlsSeconds - plainSeconds) / kTlsMessages * 1000.0);
+      plainRates.push_back(tlsMessages / plainSeconds);
+      tlsRates.push_back(tlsMessages / tlsSeconds);
+      costs.push_back((tlsSeconds - plainSeconds) / tlsMessages * 1000.0);
       std::printf("run %d: plain %6.0f/s, TLS %6.0f/s, TLS costs %.3f ms per mail\n", run + 1, plainRates.back(),
                   tlsRates.back(), costs.back());
     }
@@ -118,11 +126,11 @@ bool MeasureTls(MailRequest request) {
     std::sort(tlsRates.begin(), tlsRates.end());
     std::sort(costs.begin(), costs.end());
     std::printf("TLS from the first byte (%s), one handshake per mail, %d messages each per run, median of %d runs:\n",
-                OpenSSL_version(OPENSSL_VERSION), kTlsMessages, kRuns);
-    std::printf("plain    : %8.0f messages/s (%.3f ms per mail)\n", plainRates[kRuns / 2],
-                1000.0 / plainRates[kRuns / 2]);
-    std::printf("TLS      : %8.0f messages/s (%.3f ms per mail)\n", tlsRates[kRuns / 2], 1000.0 / tlsRates[kRuns / 2]);
-    std::printf("TLS cost : %8.3f ms per mail (failures %d)\n", costs[kRuns / 2], failures);
+                OpenSSL_version(OPENSSL_VERSION), tlsMessages, runs);
+    std::printf("plain    : %8.0f messages/s (%.3f ms per mail)\n", plainRates[runs / 2],
+                1000.0 / plainRates[runs / 2]);
+    std::printf("TLS      : %8.0f messages/s (%.3f ms per mail)\n", tlsRates[runs / 2], 1000.0 / tlsRates[runs / 2]);
+    std::printf("TLS cost : %8.3f ms per mail (failures %d)\n", costs[runs / 2], failures);
     ok = failures == 0;
     unsetenv("ZEMRA_SMTP_SECURITY");
     unsetenv("ZEMRA_SMTP_CA_FILE");
@@ -135,7 +143,17 @@ bool MeasureTls(MailRequest request) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Sizes sizes;
+  if (argc == 2 && std::string(argv[1]) == "--smoke") {
+    sizes = Sizes{20, 10, 1, 10, 5};
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: zemra_mail_bench [--smoke]\n");
+    return 2;
+  }
+  const int messages = sizes.messages;
+  const int blockSize = sizes.block;
+  const int runs = sizes.runs;
   SinkServer sink;
   if (sink.Port() == 0) {
     std::fprintf(stderr, "mail_bench: the sink could not listen\n");
@@ -158,7 +176,7 @@ int main() {
                                 NewMessageStamp())) +
       "\r\n";
 
-  // Both clients take turns in blocks of kBlock messages, so that a change in the machine's
+  // Both clients take turns in blocks of blockSize messages, so that a change in the machine's
   // load during a run weighs on both alike.
   const auto cSend = [&] {
     return CClientSend(sink.Port(), "127.0.0.1", request.fromAddress.c_str(), request.recipientAddress.c_str(),
@@ -175,24 +193,24 @@ int main() {
   unsetenv("ZEMRA_SMTP_TIMEOUT");
   std::vector<double> cRates, mailRates, ratios, untimedRatios;
   int cFailures = 0, mailFailures = 0, untimedFailures = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     double cSeconds = 0, mailSeconds = 0, untimedSeconds = 0;
-    for (int block = 0; block * kBlock < kMessages; ++block) {
+    for (int block = 0; block * blockSize < messages; ++block) {
       // Who goes first changes from block to block, so no client always follows the same one.
       for (int turn = 0; turn < 3; ++turn) {
         switch ((block + turn) % 3) {
-          case 0: Time(cSend, kBlock, cSeconds, cFailures); break;
-          case 1: Time(mailSend, kBlock, mailSeconds, mailFailures); break;
-          default: Time(untimedSend, kBlock, untimedSeconds, untimedFailures); break;
+          case 0: Time(cSend, blockSize, cSeconds, cFailures); break;
+          case 1: Time(mailSend, blockSize, mailSeconds, mailFailures); break;
+          default: Time(untimedSend, blockSize, untimedSeconds, untimedFailures); break;
         }
       }
     }
-    cRates.push_back(kMessages / cSeconds);
-    mailRates.push_back(kMessages / mailSeconds);
+    cRates.push_back(messages / cSeconds);
+    mailRates.push_back(messages / mailSeconds);
     ratios.push_back(cSeconds / mailSeconds);
     untimedRatios.push_back(cSeconds / untimedSeconds);
     std::printf("run %d: C client %6.0f/s, SendMail %6.0f/s (ratio %.2f), without time-outs %6.0f/s (ratio %.2f)\n",
-                run + 1, cRates.back(), mailRates.back(), ratios.back(), kMessages / untimedSeconds,
+                run + 1, cRates.back(), mailRates.back(), ratios.back(), messages / untimedSeconds,
                 untimedRatios.back());
   }
   std::sort(cRates.begin(), cRates.end());
@@ -200,11 +218,11 @@ int main() {
   std::sort(ratios.begin(), ratios.end());
   std::sort(untimedRatios.begin(), untimedRatios.end());
   std::printf("message text %zu bytes, %d messages per client per run, median of %d runs:\n", data.size(),
-              kMessages, kRuns);
-  std::printf("C client : %8.0f messages/s (failures %d)\n", cRates[kRuns / 2], cFailures);
-  std::printf("SendMail : %8.0f messages/s (failures %d)\n", mailRates[kRuns / 2], mailFailures);
-  std::printf("ratio    : %8.2f (goal >= 0.90)\n", ratios[kRuns / 2]);
-  std::printf("ratio with ZEMRA_SMTP_TIMEOUT=0: %.2f (failures %d)\n", untimedRatios[kRuns / 2], untimedFailures);
-  const bool tlsOk = MeasureTls(request);
+              messages, runs);
+  std::printf("C client : %8.0f messages/s (failures %d)\n", cRates[runs / 2], cFailures);
+  std::printf("SendMail : %8.0f messages/s (failures %d)\n", mailRates[runs / 2], mailFailures);
+  std::printf("ratio    : %8.2f (goal >= 0.90)\n", ratios[runs / 2]);
+  std::printf("ratio with ZEMRA_SMTP_TIMEOUT=0: %.2f (failures %d)\n", untimedRatios[runs / 2], untimedFailures);
+  const bool tlsOk = MeasureTls(request, sizes);
   return (cFailures == 0 && mailFailures == 0 && untimedFailures == 0 && tlsOk) ? 0 : 1;
 }

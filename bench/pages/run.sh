@@ -21,18 +21,9 @@ cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; wait 2>/dev/null || 
 trap cleanup EXIT
 export ZEMRA_REGISTRY="$scratch/registry.reg"
 "$build/bin/zemra" register "$build/lib/ZEMRAFileUpload.so" >/dev/null
-mkdir -p "$scratch/site" "$scratch/uploads"
-# The page writes 2000 bytes, and so does the static file: the difference is the page's own work.
-printf '%s' "<%@ LANGUAGE=\"JScript\" %><% var upload = Server.CreateObject('ZEMRA.FileUpload'); var n = upload.GetItemCount();
-var line = 'items ' + n + ' '; while (line.length < 100) line += '.';
-for (var i = 0; i < 20; i++) Response.Write(line); %>" > "$scratch/site/component.asp"
-printf '%s' "<%@ LANGUAGE=\"VBScript\" %><% Set upload = Server.CreateObject(\"ZEMRA.FileUpload\") : n = upload.GetItemCount()
-line = \"items \" & n & \" \" : Do While Len(line) < 100 : line = line & \".\" : Loop
-For i = 1 To 20 : Response.Write line : Next %>" > "$scratch/site/component_vb.asp"
-body=$(printf 'items 0 %.0s' 1; printf '.%.0s' $(seq 1 92))
-: > "$scratch/site/static.html"
-for i in $(seq 1 20); do printf '%s' "$body" >> "$scratch/site/static.html"; done
-bytes=$(stat -c %s "$scratch/site/static.html")
+mkdir -p "$scratch/uploads"
+. "$here/site.sh"
+bytes=$(write_site "$scratch/site")
 
 "$build/bin/zemra" serve --listen 127.0.0.1:0 --pages "$scratch/site" --upload-dir "$scratch/uploads" \
   > "$scratch/serve.out" 2> "$scratch/serve.err" &

@@ -8,7 +8,7 @@
 namespace {
 
 struct Calc {
-  long last = 0;
+  LONG last = 0;
   std::u16string joined;
 };
 

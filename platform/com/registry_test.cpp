@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,5 +117,6 @@ TEST(Registry, ConcurrentWritersLoseNothing) {
   ASSERT_EQ(LoadRegistry(&r, path), S_OK);
   for (int w = 0; w < kWriters; ++w)
     for (int i = 0; i < kEach; ++i) EXPECT_TRUE(r.KeyExists("Key" + std::to_string(w) + "_" + std::to_string(i)));
-  std::system((std::string("rm -rf ") + dir).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }

@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#define ZEMRA_WIN_TYPES 1
-
 typedef int32_t HRESULT;
 typedef int32_t SCODE;
 typedef int32_t LONG;

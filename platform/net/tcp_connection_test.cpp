@@ -12,51 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/loopback_listener.h"
+
 namespace zemra::net {
 
 namespace {
-
-// A loopback socket bound to a free port; listening unless told otherwise.
-class Listener {
- public:
-  Listener(int family, bool listening) {
-    m_socket = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_storage address{};
-    socklen_t length;
-    if (family == AF_INET6) {
-      auto* six = reinterpret_cast<sockaddr_in6*>(&address);
-      six->sin6_family = AF_INET6;
-      six->sin6_addr = in6addr_loopback;
-      length = sizeof *six;
-    } else {
-      auto* four = reinterpret_cast<sockaddr_in*>(&address);
-      four->sin_family = AF_INET;
-      four->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      length = sizeof *four;
-    }
-    m_ok = m_socket >= 0 && bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-           (!listening || listen(m_socket, 4) == 0) &&
-           getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    m_port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                                      : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  }
-  ~Listener() {
-    if (m_socket >= 0) close(m_socket);
-  }
-  bool Ok() const { return m_ok; }
-  int Port() const { return m_port; }
-  // Accepts one connection, bounded so that a failing test cannot hang here.
-  int Accept() {
-    timeval limit{10, 0};
-    setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    return accept(m_socket, nullptr, nullptr);
-  }
-
- private:
-  int m_socket = -1;
-  int m_port = 0;
-  bool m_ok = false;
-};
 
 // A thread that is joined however the test leaves its scope.
 struct JoiningThread {
@@ -88,13 +48,13 @@ class TcpFamilyTest : public ::testing::TestWithParam<FamilyCase> {};
 // The peer sends more than one buffer's worth and closes: every byte arrives in order, then
 // the close is reported as 0 with no error; what the client sent reached the peer.
 TEST_P(TcpFamilyTest, ExchangesBytesAndSeesClose) {
-  Listener listener(GetParam().family, true);
+  LoopbackListener listener(GetParam().family, true);
   ASSERT_TRUE(listener.Ok());
   std::string payload;
   for (int i = 0; i < 30000; ++i) payload.push_back(static_cast<char>('a' + i % 26));
   std::string fromClient;
   JoiningThread peer([&] {
-    const int socket = listener.Accept();
+    const int socket = listener.Accept(10);
     if (socket < 0) return;
     send(socket, payload.data(), payload.size(), MSG_NOSIGNAL);
     char buffer[64];
@@ -123,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Families, TcpFamilyTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TcpConnectionTest, PeerCloseGivesZeroAndNoError) {
-  Listener listener(AF_INET, true);
+  LoopbackListener listener(AF_INET, true);
   ASSERT_TRUE(listener.Ok());
   JoiningThread peer([&] {
-    const int socket = listener.Accept();
+    const int socket = listener.Accept(10);
     if (socket < 0) return;
     send(socket, "220", 3, MSG_NOSIGNAL);
     close(socket);
@@ -141,11 +101,11 @@ TEST(TcpConnectionTest, PeerCloseGivesZeroAndNoError) {
 }
 
 TEST(TcpConnectionTest, SilentPeerTimesOutTheReceive) {
-  Listener listener(AF_INET, true);
+  LoopbackListener listener(AF_INET, true);
   ASSERT_TRUE(listener.Ok());
   TcpConnection connection;
   ASSERT_TRUE(connection.Connect("127.0.0.1", listener.Port(), 1));
-  const int socket = listener.Accept();  // accepted, and never written to
+  const int socket = listener.Accept(10);  // accepted, and never written to
   connection.StartDeadline(1);
   char byte;
   EXPECT_EQ(connection.ReceiveByte(byte), -1);
@@ -154,7 +114,7 @@ TEST(TcpConnectionTest, SilentPeerTimesOutTheReceive) {
 }
 
 TEST(TcpConnectionTest, RefusedAndUnresolvableTargetsFail) {
-  Listener bound(AF_INET, false);  // holds the port so nobody else listens on it
+  LoopbackListener bound(AF_INET, false);  // holds the port so nobody else listens on it
   ASSERT_TRUE(bound.Ok());
   TcpConnection connection;
   EXPECT_FALSE(connection.Connect("127.0.0.1", bound.Port(), 2));
@@ -169,10 +129,10 @@ TEST(TcpConnectionTest, RefusedAndUnresolvableTargetsFail) {
 // A peer that sends a byte every 100 ms never lets a receive wait long, yet the deadline ends
 // the series of receives as a whole.
 TEST(TcpConnectionTest, DeadlineBoundsATrickleOfBytes) {
-  Listener listener(AF_INET, true);
+  LoopbackListener listener(AF_INET, true);
   ASSERT_TRUE(listener.Ok());
   JoiningThread peer([&] {
-    const int socket = listener.Accept();
+    const int socket = listener.Accept(10);
     if (socket < 0) return;
     for (int i = 0; i < 40; ++i) {
       if (send(socket, "x", 1, MSG_NOSIGNAL) != 1) break;
@@ -198,7 +158,7 @@ TEST(TcpConnectionTest, LocalEndAsAddressLiteral) {
     const char* literal;
   } cases[] = {{AF_INET, "127.0.0.1", "[127.0.0.1]"}, {AF_INET6, "::1", "[IPv6:::1]"}};
   for (const auto& one : cases) {
-    Listener listener(one.family, true);
+    LoopbackListener listener(one.family, true);
     ASSERT_TRUE(listener.Ok());
     TcpConnection connection;
     EXPECT_EQ(connection.LocalAddressLiteral(), "");

@@ -71,7 +71,7 @@ TEST_P(ExportLimits, CredentialCannotTurnTheTransactionOff) {
   const TestDb& p = dbs.product;
   const TestDb& x = dbs.exchange;
   Exporter exporter;
-  for (const std::string& value : {"x;NoTXN=1;", "{x};NoTXN=1", " ;NoTXN=1"}) {
+  for (const char* value : {"x;NoTXN=1;", "{x};NoTXN=1", " ;NoTXN=1"}) {
     SCOPED_TRACE(value);
     int viaPassword = exporter.ExportData(p.dsn, p.uid, p.pwd, x.dsn, x.uid, value, 1);
     int viaUser = exporter.ExportData(p.dsn, p.uid, p.pwd, x.dsn, value, x.pwd, 1);

@@ -2,8 +2,6 @@
 // Received() shows exactly what the client sent, including anything it should not have.
 #include "tests/mail/scripted_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,12 +11,6 @@ namespace {
 
 // Bounds every accept and receive of the peer; far above what any test needs.
 constexpr int kWaitSeconds = 15;
-
-void SetReceiveLimit(int socket) {
-  timeval limit{kWaitSeconds, 0};
-  setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-}
 
 // Reads more bytes into received; returns false at end of stream, failure or time-out.
 bool ReadMore(int socket, std::string& received) {
@@ -56,36 +48,13 @@ std::vector<ServerStep> DialogueScript(const std::string& greeting, const std::v
   return script;
 }
 
-ScriptedServer::ScriptedServer(std::vector<ServerStep> script, bool ipv6) : m_script(std::move(script)) {
-  const int socket = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_storage address{};
-  socklen_t length;
-  if (ipv6) {
-    auto* six = reinterpret_cast<sockaddr_in6*>(&address);
-    six->sin6_family = AF_INET6;
-    six->sin6_addr = in6addr_loopback;
-    length = sizeof *six;
-  } else {
-    auto* four = reinterpret_cast<sockaddr_in*>(&address);
-    four->sin_family = AF_INET;
-    four->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    length = sizeof *four;
-  }
-  if (socket < 0 || bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(socket, 4) != 0 ||
-      getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (socket >= 0) close(socket);
-    return;
-  }
-  m_listener = socket;
-  m_port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                      : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  SetReceiveLimit(m_listener);
-  m_thread = std::thread([this] { Serve(); });
+ScriptedServer::ScriptedServer(std::vector<ServerStep> script, bool ipv6)
+    : m_script(std::move(script)), m_listener(ipv6 ? AF_INET6 : AF_INET) {
+  if (m_listener.Ok()) m_thread = std::thread([this] { Serve(); });
 }
 
 ScriptedServer::~ScriptedServer() {
   if (m_thread.joinable()) m_thread.join();
-  if (m_listener >= 0) close(m_listener);
 }
 
 const std::string& ScriptedServer::Received() {
@@ -94,9 +63,8 @@ const std::string& ScriptedServer::Received() {
 }
 
 void ScriptedServer::Serve() {
-  const int socket = accept(m_listener, nullptr, nullptr);
+  const int socket = m_listener.Accept(kWaitSeconds);
   if (socket < 0) return;
-  SetReceiveLimit(socket);
   std::size_t consumed = 0;
   bool open = true;
   for (const ServerStep& step : m_script) {

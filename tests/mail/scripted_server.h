@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_listener.h"
+
 // One step of the peer's script.
 struct ServerStep {
   enum Kind {
@@ -35,9 +37,9 @@ class ScriptedServer {
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   // Returns whether the listening socket is up.
-  bool Ok() const { return m_listener >= 0; }
+  bool Ok() const { return m_listener.Ok(); }
   // Returns the port that the server listens on.
-  int Port() const { return m_port; }
+  int Port() const { return m_listener.Port(); }
   // Waits until the script has run and the client has closed; returns every byte it sent.
   const std::string& Received();
 
@@ -45,8 +47,7 @@ class ScriptedServer {
   void Serve();
 
   std::vector<ServerStep> m_script;
-  int m_listener = -1;
-  int m_port = 0;
+  LoopbackListener m_listener;
   std::string m_received;
   std::thread m_thread;
 };

@@ -3,49 +3,18 @@
 #include "tests/mail/smtp_sink.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace {
 
-constexpr int kStartSeconds = 60;
-constexpr int kStopSeconds = 30;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Returns the first line the child writes, waiting at most kStartSeconds.
-std::string ReadFirstLine(int fd) {
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
-  while (line.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[64];
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count <= 0) break;
-    line.append(buffer, static_cast<std::size_t>(count));
-  }
-  return line;
-}
+constexpr std::chrono::seconds kStartLimit(60);
+constexpr std::chrono::seconds kStopLimit(30);
 
 }  // namespace
 
@@ -62,45 +31,30 @@ SmtpSink::SmtpSink(const std::string& script, const std::vector<std::string>& ar
     close(toChild[1]);
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
   std::vector<std::string> words = {ZEMRA_SYSTEM_PYTHON, script};
   words.insert(words.end(), args.begin(), args.end());
   words.push_back(m_folder);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int spawned = posix_spawn(&m_pid, words[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  ChildStreams streams;
+  streams.in = toChild[0];
+  streams.out = fromChild[1];
+  streams.err = STDERR_FILENO;  // what the server says about itself shows in the test's output
+  m_pid = StartProcess(words, {}, streams);
   close(toChild[0]);
   close(fromChild[1]);
   m_stdin = toChild[1];
-  if (spawned != 0) {
+  if (m_pid <= 0) {
     m_pid = -1;
     close(fromChild[0]);
     return;
   }
-  m_startLine = ReadFirstLine(fromChild[0]);
+  m_startLine = ReadFirstLine(fromChild[0], kStartLimit);
   close(fromChild[0]);
   m_port = std::atoi(m_startLine.c_str());
 }
 
 SmtpSink::~SmtpSink() {
   if (m_stdin >= 0) close(m_stdin);
-  if (m_pid > 0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStopSeconds);
-    int status = 0;
-    while (waitpid(m_pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
+  if (m_pid > 0) WaitProcess(m_pid, kStopLimit);
   if (!m_folder.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
@@ -108,11 +62,11 @@ SmtpSink::~SmtpSink() {
 }
 
 std::string SmtpSink::Message(int n) const {
-  return ReadWholeFile(m_folder + "/message-" + std::to_string(n) + ".eml");
+  return ReadFile(m_folder + "/message-" + std::to_string(n) + ".eml");
 }
 
 std::string SmtpSink::Envelope(int n) const {
-  return ReadWholeFile(m_folder + "/message-" + std::to_string(n) + ".envelope");
+  return ReadFile(m_folder + "/message-" + std::to_string(n) + ".envelope");
 }
 
 int SmtpSink::MessageCount() const {

@@ -176,7 +176,7 @@ class Pages : public ::testing::TestWithParam<Language> {
     WriteFile(m_dir.File("outside/leak.txt"), "outside\n");
     ASSERT_EQ(symlink(m_dir.File("outside").c_str(), (Site() + "/out").c_str()), 0);
     ASSERT_EQ(symlink(m_dir.File("outside/leak.txt").c_str(), (Site() + "/leak.txt").c_str()), 0);
-    RunResult r = ::Run({ZEMRA_TEST_HOST, "register", ZEMRA_TEST_UPLOAD_LIB}, m_env, m_dir.File("scratch"));
+    ProcessResult r = RunProcess({ZEMRA_TEST_HOST, "register", ZEMRA_TEST_UPLOAD_LIB}, m_env);
     ASSERT_EQ(r.status, 0) << r.err;
   }
 
@@ -205,7 +205,7 @@ class Pages : public ::testing::TestWithParam<Language> {
 
   Reply Get(const std::string& path, const std::vector<std::string>& args = {}) {
     const int n = m_count++;
-    RunResult r = ::Run(CurlArgs(args, path, n), {}, m_dir.File("scratch"), 90);
+    ProcessResult r = RunProcess(CurlArgs(args, path, n), {}, 90);
     const std::string stem = m_dir.File("scratch/r" + std::to_string(n));
     return {r.status == 0 ? std::atoi(r.out.c_str()) : -1, ReadFile(stem + ".head"), ReadFile(stem + ".body")};
   }

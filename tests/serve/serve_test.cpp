@@ -117,7 +117,7 @@ class Serve : public ::testing::Test {
     ASSERT_EQ(mkdir(Spool().c_str(), 0700), 0);
     ASSERT_EQ(mkdir(Uploads().c_str(), 0700), 0);
     ASSERT_EQ(mkdir(Scratch().c_str(), 0700), 0);
-    RunResult r = ::Run({ZEMRA_TEST_HOST, "register", ZEMRA_TEST_UPLOAD_LIB}, m_env, Scratch());
+    ProcessResult r = RunProcess({ZEMRA_TEST_HOST, "register", ZEMRA_TEST_UPLOAD_LIB}, m_env);
     ASSERT_EQ(r.status, 0) << r.err;
   }
 
@@ -140,7 +140,7 @@ class Serve : public ::testing::Test {
     std::vector<std::string> argv = {ZEMRA_TEST_CURL, "-s", "--max-time", "60", "-o", pageFile, "-w", "%{http_code}"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(m_server->Url(path));
-    RunResult r = ::Run(argv, {}, Scratch(), 90);
+    ProcessResult r = RunProcess(argv, {}, 90);
     if (page != nullptr) *page = ReadFile(pageFile);
     return r.status == 0 ? std::atoi(r.out.c_str()) : -r.status;
   }
@@ -336,13 +336,13 @@ TEST_F(Serve, RefusesBadArgumentsAndABusyPort) {
   for (const Case& c : cases) {
     std::vector<std::string> argv = {ZEMRA_TEST_HOST, "serve", "--upload-dir", Uploads()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    RunResult r = ::Run(argv, m_env, Scratch(), 20);
+    ProcessResult r = RunProcess(argv, m_env, 20);
     EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
     EXPECT_TRUE(Contains(r.err, c.errPart)) << r.err;
   }
   Environment badLimit = m_env;
   badLimit["ZEMRA_SERVE_WORKERS"] = "0";
-  RunResult r = ::Run({ZEMRA_TEST_HOST, "serve", "--upload-dir", Uploads()}, badLimit, Scratch(), 20);
+  ProcessResult r = RunProcess({ZEMRA_TEST_HOST, "serve", "--upload-dir", Uploads()}, badLimit, 20);
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(Contains(r.err, "ZEMRA_SERVE_WORKERS takes a number from 1 to 4096, not 0")) << r.err;
 }

@@ -44,7 +44,7 @@ class UploadClients : public ::testing::Test {
     for (const std::string& folder : {Spool(), Uploads(), Scratch()}) {
       ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
     }
-    RunResult r = ::Run({ZEMRA_TEST_HOST, "register", ZEMRA_TEST_UPLOAD_LIB}, m_env, Scratch());
+    ProcessResult r = RunProcess({ZEMRA_TEST_HOST, "register", ZEMRA_TEST_UPLOAD_LIB}, m_env);
     ASSERT_EQ(r.status, 0) << r.err;
     m_server = std::make_unique<ServeProcess>(std::vector<std::string>{"--upload-dir", Uploads()}, m_env, m_dir.Path());
     ASSERT_GT(m_server->Port(), 0) << m_server->Log();
@@ -98,10 +98,10 @@ TEST_F(UploadClients, CurlFormKeepsEveryName) {
     return field + "=@\"" + quoted + "\"";
   };
   const std::string pageFile = Scratch() + "/page.html";
-  RunResult r = ::Run({ZEMRA_TEST_CURL, "-s", "--max-time", "60", "-o", pageFile, "-w", "%{http_code}", "--form-string",
-                       "title=" + kTitle, "-F", fileArg("file1", paths[0]), "-F", fileArg("file2", paths[2]), "-F",
-                       fileArg("file3", paths[1]), m_server->Url("/upload")},
-                      {}, Scratch(), 90);
+  ProcessResult r = RunProcess({ZEMRA_TEST_CURL, "-s", "--max-time", "60", "-o", pageFile, "-w", "%{http_code}",
+                                "--form-string", "title=" + kTitle, "-F", fileArg("file1", paths[0]), "-F",
+                                fileArg("file2", paths[2]), "-F", fileArg("file3", paths[1]), m_server->Url("/upload")},
+                               {}, 90);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "200");
   ExpectSaved({{kBinaryName, m_binary}, {FormEncoded(kQuotedName), kText}, {kShortName, "--\r\n\r\n"}},
@@ -123,10 +123,10 @@ TEST_F(UploadClients, WgetHandmadeBodyWithQuotedBoundaryAndEscapes) {
       d + "--\r\n";
   WriteFile(Scratch() + "/body", body);
   const std::string pageFile = Scratch() + "/page.html";
-  RunResult r = ::Run({ZEMRA_TEST_WGET, "-q", "--tries=1", "--timeout=60", "-O", pageFile,
-                       "--header=Content-Type: multipart/form-data; charset=utf-8; BOUNDARY=\"" + boundary + "\"",
-                       "--post-file=" + Scratch() + "/body", m_server->Url("/upload")},
-                      {}, Scratch(), 90);
+  ProcessResult r = RunProcess({ZEMRA_TEST_WGET, "-q", "--tries=1", "--timeout=60", "-O", pageFile,
+                                "--header=Content-Type: multipart/form-data; charset=utf-8; BOUNDARY=\"" + boundary + "\"",
+                                "--post-file=" + Scratch() + "/body", m_server->Url("/upload")},
+                               {}, 90);
   ASSERT_EQ(r.status, 0) << r.err;
   // The escaped quote arrives as a quote: the name as sent.
   ExpectSaved({{kBinaryName, m_binary}, {kQuotedName, kText}, {kShortName, "--\r\n\r\n"}}, ReadFile(pageFile));
@@ -144,9 +144,8 @@ TEST_F(UploadClients, PythonRequestsKeepsEveryName) {
       "r = requests.post(url, data={'title': title}, files=files, timeout=60)\n"
       "open(page, 'wb').write(r.content)\n"
       "print(r.status_code)\n";
-  RunResult r = ::Run({ZEMRA_TEST_PYTHON, "-c", script, m_server->Url("/upload"), pageFile, kTitle, paths[0], paths[2],
-                       paths[1]},
-                      {}, Scratch(), 90);
+  ProcessResult r = RunProcess(
+      {ZEMRA_TEST_PYTHON, "-c", script, m_server->Url("/upload"), pageFile, kTitle, paths[0], paths[2], paths[1]}, {}, 90);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "200\n");
   ExpectSaved({{kBinaryName, m_binary}, {FormEncoded(kQuotedName), kText}, {kShortName, "--\r\n\r\n"}},
