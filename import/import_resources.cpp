@@ -6,6 +6,7 @@
 #include "import/exchange_tables.h"
 #include "import/importer.h"
 #include "import/resource_password.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
@@ -18,10 +19,11 @@ int Importer::ImportResources() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 41;
+      return kResourceReadFailed;
     }
-    int rc = NextNumber("Select max(res_id) from resource", 42, 43, m_resourceNumberText);
-    if (rc != 0) {
+    int rc = NextNumber("Select max(res_id) from resource", kResourceNumberOpenFailed,
+                        kResourceNumberReadFailed, m_resourceNumberText);
+    if (rc != kStepOk) {
       CloseReaders();
       return rc;
     }
@@ -91,14 +93,14 @@ int Importer::ImportResources() {
     });
     if (nameCheckFailed || rowFailed) {
       CloseReaders();
-      return nameCheckFailed ? 45 : 44;
+      return nameCheckFailed ? kResourceNameCheckFailed : kResourceInsertFailed;
     }
     ExchangeReader.Close();
-    if (nameless) return 46;
-    if (duplicate) return 47;
-    return 0;
+    if (nameless) return kResourceWithoutName;
+    if (duplicate) return kResourceNameTaken;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 40;
+    return kResourceStepFailed;
   }
 }

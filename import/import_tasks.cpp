@@ -2,6 +2,7 @@
 // number, which the link and assignment steps rely on.
 #include "import/exchange_tables.h"
 #include "import/importer.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
@@ -15,7 +16,7 @@ int Importer::ImportTasks() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 51;
+      return kTaskReadFailed;
     }
     if (Failed([&] {
           for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
@@ -51,12 +52,12 @@ int Importer::ImportTasks() {
           }
         })) {
       CloseReaders();
-      return 52;
+      return kTaskInsertFailed;
     }
     ExchangeReader.Close();
-    return 0;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 50;
+    return kTaskStepFailed;
   }
 }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "import/import_result.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 
@@ -24,7 +26,7 @@ int Importer::ImportToORLO(const std::string& msDsn, const std::string& msUid,
     // Not a database error (memory, the random source): nothing may be committed or left open.
     CloseAll();
     ResourceMap.Clear();
-    return 12;
+    return kImportOtherFailure;
   }
 }
 
@@ -51,18 +53,18 @@ int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& produc
     m_dbExchange.OpenDataSource(exchange, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
     CloseAll();
-    return 1;
+    return kImportExchangeOpenFailed;
   }
   try {
     m_dbProduct.OpenDataSource(product, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
     CloseAll();
-    return 2;
+    return kImportProductOpenFailed;
   }
   ExchangeReader.m_pDatabase = &m_dbExchange;
   MaxReader.m_pDatabase = &m_dbProduct;
 
-  int retVal = 0;
+  int retVal = kImportOk;
   try {
     // The exchange database is read inside one transaction of its own: the import copies one
     // consistent state of it, and SQLite takes its lock once instead of once per query.
@@ -72,14 +74,14 @@ int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& produc
     // Every read is done. The snapshot ends before the product side commits, so that a product
     // database in the same SQLite file is not held up by the exchange connection's lock.
     m_dbExchange.CommitTrans();
-    if (retVal != 0) {
+    if (retVal != kImportOk) {
       m_dbProduct.Rollback();
     } else {
       ResourceMap.Clear();
       m_dbProduct.CommitTrans();
     }
   } catch (const CDBException&) {
-    retVal = 11;  // closing the product connection below rolls the transaction back
+    retVal = kImportExceptionsOrTransactionFailed;  // closing the product connection below rolls the transaction back
   }
   CloseAll();
   ResourceMap.Clear();
@@ -88,16 +90,18 @@ int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& produc
 
 int Importer::RunSteps() {
   int rc = ImportCalendars();
-  if (rc != 0) return (rc == 86 || rc == 87) ? rc : 4;
-  if (ImportProjectHeader() != 0) return 5;
-  if (ImportWorkTimes() != 0) return 6;
-  if (ImportCalendarExceptions() != 0) return 11;
+  if (rc != kStepOk)
+    return (rc == kCalendarWithoutName || rc == kCalendarNameTaken) ? rc : kImportCalendarFailed;
+  if (ImportProjectHeader() != kStepOk) return kImportProjectFailed;
+  if (ImportWorkTimes() != kStepOk) return kImportWorkTimesFailed;
+  if (ImportCalendarExceptions() != kStepOk) return kImportExceptionsOrTransactionFailed;
   rc = ImportResources();
-  if (rc != 0) return (rc == 46 || rc == 47) ? rc : 7;
-  if (ImportTasks() != 0) return 8;
-  if (ImportTaskLinks() != 0) return 9;
-  if (ImportAssignments() != 0) return 10;
-  return 0;
+  if (rc != kStepOk)
+    return (rc == kResourceWithoutName || rc == kResourceNameTaken) ? rc : kImportResourcesFailed;
+  if (ImportTasks() != kStepOk) return kImportTasksFailed;
+  if (ImportTaskLinks() != kStepOk) return kImportTaskLinksFailed;
+  if (ImportAssignments() != kStepOk) return kImportAssignmentsFailed;
+  return kImportOk;
 }
 
 int Importer::NextNumber(const char* maxQuery, int openCode, int readCode, std::string& out) {
@@ -126,7 +130,7 @@ int Importer::NextNumber(const char* maxQuery, int openCode, int readCode, std::
     return readCode;
   }
   MaxReader.Close();
-  return 0;
+  return kStepOk;
 }
 
 bool Importer::Lookup(CRecordset& reader, const std::string& query, std::string& answer) {
