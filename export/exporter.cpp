@@ -1,12 +1,12 @@
 // ExportData, the project header step and the unique-id helper.
 #include "export/exporter.h"
 
-#include <cstdint>
-
 #include "export/codes.h"
 #include "export/export_result.h"
 #include "export/literals.h"
 #include "export/step_support.h"
+#include "platform/odbc/next_number.h"
+#include "platform/odbc/sql_text.h"
 
 namespace {
 // Closing must not throw out of ExportData, whatever state the connection is in.
@@ -88,9 +88,9 @@ int Exporter::ExportProject() {
       m_dbDestination.ExecuteSQL(InsertStatement(
           "INSERT Project_Information(ProjectID,ProjectName,StartDate,FinishDate,Subject,Version,"
           "DurationEnteredIn) VALUES(",
-          {IntegerValue(m_lNewProjectID), TextLiteral(m_projectSet.m_proj_name),
+          {IntegerValue(m_lNewProjectID), QuoteSqlText(m_projectSet.m_proj_name),
            DateValue(m_projectSet.m_start_date), DateValue(m_projectSet.m_finish_date),
-           TextLiteral(m_projectSet.m_subject), IntegerValue(m_projectSet.m_version),
+           QuoteSqlText(m_projectSet.m_subject), IntegerValue(m_projectSet.m_version),
            IntegerValue(DurationUnitsCode(m_projectSet.m_duration_units))}));
     } catch (const CDBException&) {
       return kExportProjectInsertFailed;
@@ -111,15 +111,7 @@ long Exporter::NextUniqueID(const std::string& query) {
   m_maxQuery.m_pDatabase = &m_dbDestination;
   SetCloser closer(m_maxQuery);
   m_maxQuery.Open(CRecordset::snapshot, query.c_str());
-  std::string text;
-  // A maximum query always answers one row; reading it on an empty result would only throw.
-  if (!m_maxQuery.IsEOF()) m_maxQuery.GetFieldValue(0, text);
-  long max = LeadingInteger(text);
-  // Unique ids are 32-bit in the exchange database and in every id member: an id past the range
-  // would be written as one value and reported as another, so the step fails instead.
-  if (max >= INT32_MAX || max < static_cast<long long>(INT32_MIN) - 1)
-    throw CDBException("22003", 0, "the next unique id leaves the 32-bit range");
-  return max + 1;
+  return NextNumberAfterMaximum(m_maxQuery);
 }
 
 void Exporter::BindSets(CDatabase* db) {

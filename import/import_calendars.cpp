@@ -6,6 +6,8 @@
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
+#include "platform/odbc/sql_text.h"
 
 int Importer::ImportCalendars() {
   m_writtenCalendarId.clear();
@@ -41,7 +43,7 @@ int Importer::ImportCalendars() {
 
         bool taken = false;
         if (Failed([&] {
-              taken = ProductHasRow("select cal_name from calendar where cal_name=" + SqlText(trimmed));
+              taken = ProductHasRow("select cal_name from calendar where cal_name=" + QuoteSqlText(trimmed));
             })) {
           nameCheckFailed = kCalendarNameCheckFailed;
           return;
@@ -99,7 +101,7 @@ int Importer::ImportWorkTimes() {
                 "insert into calendar_work (cal_id,day,working,first_start,first_finish,second_start,"
                 "second_finish,third_start,third_finish )values(" +
                 work.Joined() + ")");
-            if (ReadInteger(working) == 0) {
+            if (LeadingInteger(working) == 0) {
               ValueList holiday;
               holiday.Own(NewCalendarText).Number(day).Number(working);
               m_dbProduct.ExecuteSQL("INSERT into calendar_holidays(cal_id,day,working)values(" +
@@ -135,7 +137,7 @@ int Importer::ImportCalendarExceptions() {
       for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
         std::string working, calendarId, from, to;
         ExchangeReader.GetFieldValue(0, working);
-        if (ReadInteger(working) != 0) continue;  // working exceptions stay in the planner
+        if (LeadingInteger(working) != 0) continue;  // working exceptions stay in the planner
         ExchangeReader.GetFieldValue(1, calendarId);
 
         std::string day, dayWorking;

@@ -6,6 +6,7 @@
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
 
 int Importer::ImportProjectHeader() {
   try {
@@ -24,7 +25,7 @@ int Importer::ImportProjectHeader() {
       return rc;
     }
     // Shown from now on, also when a later step fails.
-    m_projectNumber = static_cast<long>(ReadInteger(NewProjectText));
+    m_projectNumber = static_cast<long>(LeadingInteger(NewProjectText));
 
     if (ExchangeReader.IsEOF()) {
       ExchangeReader.Close();

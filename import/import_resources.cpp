@@ -10,6 +10,8 @@
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
+#include "platform/odbc/sql_text.h"
 
 int Importer::ImportResources() {
   try {
@@ -27,7 +29,7 @@ int Importer::ImportResources() {
       CloseReaders();
       return rc;
     }
-    int64_t nextNumber = ReadInteger(m_resourceNumberText);
+    int64_t nextNumber = LeadingInteger(m_resourceNumberText);
 
     bool nameless = false;
     bool duplicate = false;
@@ -50,7 +52,7 @@ int Importer::ImportResources() {
 
         bool taken = false;
         if (Failed([&] {
-              taken = ProductHasRow("select res_name from resource where res_name=" + SqlText(trimmed));
+              taken = ProductHasRow("select res_name from resource where res_name=" + QuoteSqlText(trimmed));
             })) {
           nameCheckFailed = true;
           return;

@@ -6,6 +6,7 @@
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
 
 int Importer::ImportTasks() {
   try {
@@ -23,7 +24,7 @@ int Importer::ImportTasks() {
             std::string field[16];
             ExchangeReader.GetFieldValue(0, field[0]);
             ExchangeReader.GetFieldValue(1, field[1]);
-            const int64_t taskId = ReadInteger(field[1]);
+            const int64_t taskId = LeadingInteger(field[1]);
             // Summary rows of the planner itself, and rows without a task number.
             if (exchange::IsReservedUniqueId(field[0]) || taskId <= 0) continue;
             for (short i = 2; i < 16; ++i) ExchangeReader.GetFieldValue(i, field[i]);

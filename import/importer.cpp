@@ -2,14 +2,12 @@
 // the steps and their result codes, and the helpers the steps share.
 #include "import/importer.h"
 
-#include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "import/import_result.h"
 #include "import/step_codes.h"
 #include "import/step_guard.h"
-#include "import/text_values.h"
+#include "platform/odbc/next_number.h"
 
 Importer::Importer() = default;
 
@@ -112,19 +110,7 @@ int Importer::NextNumber(const char* maxQuery, int openCode, int readCode, std::
     return openCode;
   }
   try {
-    std::string text;
-    if (!MaxReader.IsEOF()) MaxReader.GetFieldValue(0, text);
-    text = Trim(text);
-    int64_t next = 1;
-    if (!text.empty()) {
-      int64_t max = ReadInteger(text);
-      // Numbers are 32-bit in the product tables and in ZARareID: one past the range would be
-      // written as one value and reported as another, so the step fails instead.
-      if (max >= std::numeric_limits<int32_t>::max() || max < std::numeric_limits<int32_t>::min() - 1LL)
-        throw CDBException("22003", 0, "the next number leaves the 32-bit range");
-      next = max + 1;
-    }
-    out = std::to_string(next);
+    out = std::to_string(NextNumberAfterMaximum(MaxReader));
   } catch (const CDBException&) {
     MaxReader.Close();
     return readCode;
