@@ -1,6 +1,8 @@
 // ExportData, the project header step and the unique-id helper.
 #include "export/exporter.h"
 
+#include <utility>
+
 #include "export/codes.h"
 #include "export/export_result.h"
 #include "export/literals.h"
@@ -67,6 +69,17 @@ int Exporter::ExportData(const std::string& sourceDsn, const std::string& source
   m_taskIdMap.Empty();
   m_resourceIdMap.Empty();
   return result;
+}
+
+void Exporter::ObserveStatements(std::function<void(const std::string&)> source,
+                                 std::function<void(const std::string&)> destination) {
+  m_dbSource.SetStatementObserver(std::move(source));
+  m_dbDestination.SetStatementObserver(std::move(destination));
+}
+
+bool Exporter::HoldsNothing() const {
+  return !m_dbSource.IsOpen() && !m_dbDestination.IsOpen() && m_taskIdMap.GetCount() == 0 &&
+         m_resourceIdMap.GetCount() == 0;
 }
 
 int Exporter::ExportProject() {
