@@ -79,10 +79,10 @@ class Exporter {
   CIdMap m_resourceIdMap;
 
   CRecordset m_maxQuery;  // the plain reader of NextUniqueID, on m_dbDestination
+  // ExportData after the id maps are emptied: opens both connections, runs the steps in one
+  // transaction on the exchange side and returns the result code. Never throws; both connections
+  // (and every set on them) are closed when it returns.
+  int Run(const DataSourceLogin& source, const DataSourceLogin& destination);
   // Binds (db) or unbinds (nullptr) all nine sets.
   void BindSets(CDatabase* db);
-  // Closes every set still open; never throws.
-  void CloseSets();
-  // Rolls back and closes the exchange connection and empties both maps; never throws.
-  void EndDestination(bool rollback);
 };

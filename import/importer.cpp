@@ -7,25 +7,30 @@
 #include "import/import_result.h"
 #include "import/step_codes.h"
 #include "import/step_guard.h"
+#include "platform/odbc/connection_closer.h"
 #include "platform/odbc/next_number.h"
+#include "platform/odbc/transaction_guard.h"
 
 Importer::Importer() = default;
 
-Importer::~Importer() { CloseAll(); }
+Importer::~Importer() = default;
 
 int Importer::ImportToORLO(const std::string& msDsn, const std::string& msUid,
                            const std::string& msPwd, const std::string& wqDsn,
                            const std::string& wqUid, const std::string& wqPwd, long msProjId) {
   m_projectNumber = -1;
+  int retVal = kImportOtherFailure;
   try {
     SourceProjectText = std::to_string(msProjId);
-    return Run({msDsn, msUid, msPwd}, {wqDsn, wqUid, wqPwd});
+    retVal = Run({msDsn, msUid, msPwd}, {wqDsn, wqUid, wqPwd});
   } catch (...) {
-    // Not a database error (memory, the random source): nothing may be committed or left open.
-    CloseAll();
-    ResourceMap.Clear();
-    return kImportOtherFailure;
+    // Not a database error (memory, the random source): Run's guards have rolled back and closed
+    // everything on the way out, nothing is committed or left open.
   }
+  ExchangeReader.m_pDatabase = nullptr;
+  MaxReader.m_pDatabase = nullptr;
+  ResourceMap.Clear();
+  return retVal;
 }
 
 void Importer::ObserveStatements(std::function<void(const std::string&)> f) {
@@ -47,43 +52,42 @@ int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& produc
   m_writtenCalendarId.clear();
   ResourceMap.Clear();
 
+  // Declared in this order, the product connection closes first, then the exchange one; each
+  // Close ends the readers on it and any transaction without committing it.
+  ConnectionCloser exchangeCloser(m_dbExchange);
+  ConnectionCloser productCloser(m_dbProduct);
   try {
     m_dbExchange.OpenDataSource(exchange, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
-    CloseAll();
     return kImportExchangeOpenFailed;
   }
   try {
     m_dbProduct.OpenDataSource(product, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
-    CloseAll();
     return kImportProductOpenFailed;
   }
   ExchangeReader.m_pDatabase = &m_dbExchange;
   MaxReader.m_pDatabase = &m_dbProduct;
 
-  int retVal = kImportOk;
   try {
     // The exchange database is read inside one transaction of its own: the import copies one
     // consistent state of it, and SQLite takes its lock once instead of once per query.
-    m_dbExchange.BeginSnapshot();
-    m_dbProduct.BeginTrans();
-    retVal = RunSteps();
+    TransactionGuard snapshot(m_dbExchange, TransactionGuard::kSnapshot);
+    TransactionGuard transaction(m_dbProduct);
+    int retVal = RunSteps();
     // Every read is done. The snapshot ends before the product side commits, so that a product
     // database in the same SQLite file is not held up by the exchange connection's lock.
-    m_dbExchange.CommitTrans();
+    snapshot.Commit();
     if (retVal != kImportOk) {
-      m_dbProduct.Rollback();
+      transaction.Rollback();
     } else {
       ResourceMap.Clear();
-      m_dbProduct.CommitTrans();
+      transaction.Commit();
     }
+    return retVal;
   } catch (const CDBException&) {
-    retVal = kImportExceptionsOrTransactionFailed;  // closing the product connection below rolls the transaction back
+    return kImportExceptionsOrTransactionFailed;  // the guards have rolled back
   }
-  CloseAll();
-  ResourceMap.Clear();
-  return retVal;
 }
 
 int Importer::RunSteps() {
@@ -139,19 +143,4 @@ bool Importer::ProductHasRow(const std::string& query) {
 void Importer::CloseReaders() {
   ExchangeReader.Close();
   MaxReader.Close();
-}
-
-void Importer::CloseAll() {
-  CloseReaders();
-  // Close ends any open transaction without committing it.
-  try {
-    m_dbExchange.Close();
-  } catch (...) {
-  }
-  try {
-    m_dbProduct.Close();
-  } catch (...) {
-  }
-  ExchangeReader.m_pDatabase = nullptr;
-  MaxReader.m_pDatabase = nullptr;
 }
