@@ -308,12 +308,12 @@ bool CDatabase::ExecutePrepared(const std::string& sql) {
   }
   if (!FillValues(entry, m_dialect, insert.params)) {
     // Nothing has run: the text goes as it is, now and from now on.
-    SQLFreeStmt(Stmt(entry->hstmt), SQL_RESET_PARAMS);
+    SQLFreeStmt(Stmt(entry->hstmt.Get()), SQL_RESET_PARAMS);
     entry->valuesBound = false;
     entry->direct = true;
     return false;
   }
-  SQLHSTMT stmt = Stmt(entry->hstmt);
+  SQLHSTMT stmt = Stmt(entry->hstmt.Get());
   SQLRETURN rc = SQLExecute(stmt);
   if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
     // The very error the text would have given (a constraint, a value the column refuses).

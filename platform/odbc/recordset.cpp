@@ -142,13 +142,13 @@ bool CRecordset::OpenPrepared(const std::string& written, std::string* direct) {
     return false;
   }
   m_params = std::move(query.params);
-  SQLHSTMT stmt = Stmt(entry->hstmt);
+  SQLHSTMT stmt = Stmt(entry->hstmt.Get());
   SQLRETURN rc = SQL_ERROR;
   if (BindParams(stmt, m_pDatabase->GetDialect(), m_params, &m_bound)) rc = SQLExecute(stmt);
   if (OdbcOk(rc) || rc == SQL_NO_DATA) {
     entry->inUse = true;
     m_cached = entry;
-    m_active = entry->hstmt;
+    m_active = entry->hstmt.Get();
     return true;
   }
   CDBException failure = MakeDbException(SQL_HANDLE_STMT, stmt, "SQLExecute");
