@@ -41,6 +41,13 @@ class Exporter {
   bool HoldsNothing() const;
 
  private:
+  // ExportData after the id maps are emptied: opens both connections, runs the steps in one
+  // transaction on the exchange side and returns the result code. Never throws; both connections
+  // (and every set on them) are closed when it returns.
+  int Run(const DataSourceLogin& source, const DataSourceLogin& destination);
+  // Binds (db) or unbinds (nullptr) all nine sets.
+  void BindSets(CDatabase* db);
+
   // The steps. Each reads the run state, returns 0 or its own code (or one passed up from a step it
   // runs), and has closed its record set when it returns; only a failing MoveNext throws out.
   int ExportProject();
@@ -79,10 +86,4 @@ class Exporter {
   CIdMap m_resourceIdMap;
 
   CRecordset m_maxQuery;  // the plain reader of NextUniqueID, on m_dbDestination
-  // ExportData after the id maps are emptied: opens both connections, runs the steps in one
-  // transaction on the exchange side and returns the result code. Never throws; both connections
-  // (and every set on them) are closed when it returns.
-  int Run(const DataSourceLogin& source, const DataSourceLogin& destination);
-  // Binds (db) or unbinds (nullptr) all nine sets.
-  void BindSets(CDatabase* db);
 };

@@ -40,8 +40,8 @@ class Importer {
                          std::function<void(const std::string&)> product);
 
   // The steps, in the order ImportToORLO runs them. Each needs both connections open, the readers
-  // bound and SourceProjectText set; each returns 0 or a failure code of its own range, with its
-  // readers closed.
+  // bound and SourceProjectText set; each returns 0 or a failure code of its own range
+  // (step_codes.h), with its readers closed.
   int ImportCalendars();           // 0, 81 to 88
   int ImportProjectHeader();       // 0, 20 to 24
   int ImportWorkTimes();           // 0, 30 to 32
