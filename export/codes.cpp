@@ -2,8 +2,9 @@
 #include "export/codes.h"
 
 #include <climits>
+#include <cstdint>
 
-#include "export/literals.h"
+#include "platform/odbc/leading_integer.h"
 
 int DurationUnitsCode(const std::string& durationUnits) {
   if (durationUnits.empty()) return 0;
@@ -15,7 +16,7 @@ int DurationUnitsCode(const std::string& durationUnits) {
     case 'e': case 'E': return 8;
     default: break;
   }
-  long n = LeadingInteger(durationUnits);
+  int64_t n = LeadingInteger(durationUnits);
   if (n > INT_MAX) return INT_MAX;
   if (n < INT_MIN) return INT_MIN;
   return static_cast<int>(n);

@@ -1,6 +1,7 @@
 // IExport methods and the library's entry points.
 #include "export/export_component.h"
 
+#include "export/export_result.h"
 #include "frame/class_factory.h"
 #include "frame/data_source_check.h"
 #include "frame/text.h"
@@ -13,7 +14,7 @@ STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD,
                                     ToNarrow(DestinationDSN), ToNarrow(DestinationUID), ToNarrow(DestinationPWD),
                                     ProjectID);
   } catch (...) {
-    *Result = 2;  // the texts could not even be converted: nothing was opened or written
+    *Result = kExportDestinationFailed;  // the texts could not even be converted: nothing was opened or written
   }
   return S_OK;
 }

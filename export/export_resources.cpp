@@ -4,6 +4,7 @@
 #include "export/exporter.h"
 #include "export/literals.h"
 #include "export/step_support.h"
+#include "platform/odbc/sql_text.h"
 
 int Exporter::ExportResources() {
   m_resourceSet.m_strFilter.clear();
@@ -30,8 +31,8 @@ int Exporter::ExportResources() {
           "INSERT resource_information(ProjectID,ResourceID,ResourceUniqueID,Name,AvailableFrom,"
           "Availableto,Notes,StandardRate,OvertimeRate) VALUES(",
           {IntegerValue(m_lNewProjectID), IntegerValue(r.m_res_id),
-           IntegerValue(m_lResourceUniqueID), TextLiteral(r.m_res_name),
-           DateValue(r.m_available_from), DateValue(r.m_available_to), TextLiteral(r.m_skills),
+           IntegerValue(m_lResourceUniqueID), QuoteSqlText(r.m_res_name),
+           DateValue(r.m_available_from), DateValue(r.m_available_to), QuoteSqlText(r.m_skills),
            DoubleValue(rate), DoubleValue(overtimeRate)}));
     } catch (const CDBException&) {
       return kExportResourceInsertFailed;

@@ -5,6 +5,7 @@
 #include "export/exporter.h"
 #include "export/literals.h"
 #include "export/step_support.h"
+#include "platform/odbc/sql_text.h"
 
 int Exporter::ExportTasks() {
   m_taskInfoSet.m_strFilter = IdFilter("proj_id", m_projectSet.m_proj_id);
@@ -33,7 +34,7 @@ int Exporter::ExportTasks() {
           "FinishDate,BaselineFinish,ActualStart,ActualFinish,Created,Cost,ActualCost,Duration,"
           "OutlineLevel,PercentComplete,DurationDisplayUnits) VALUES(",
           {IntegerValue(m_lNewProjectID), IntegerValue(t.m_task_id), IntegerValue(m_lTaskUniqueID),
-           TextLiteral(t.m_task_name), DateValue(t.m_start_date), DateValue(t.m_start_date),
+           QuoteSqlText(t.m_task_name), DateValue(t.m_start_date), DateValue(t.m_start_date),
            DateValue(t.m_finish_date), DateValue(t.m_finish_date), DateValue(t.m_actual_start),
            DateValue(t.m_actual_finish), DateValue(t.m_created_on), DoubleValue(cost),
            DoubleValue(actualCost), IntegerValue(t.m_duration), IntegerValue(t.m_task_level),

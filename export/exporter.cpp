@@ -1,22 +1,16 @@
 // ExportData, the project header step and the unique-id helper.
 #include "export/exporter.h"
 
-#include <cstdint>
+#include <utility>
 
 #include "export/codes.h"
 #include "export/export_result.h"
 #include "export/literals.h"
 #include "export/step_support.h"
-
-namespace {
-// Closing must not throw out of ExportData, whatever state the connection is in.
-void CloseQuietly(CDatabase& db) {
-  try {
-    db.Close();
-  } catch (...) {
-  }
-}
-}  // namespace
+#include "platform/odbc/connection_closer.h"
+#include "platform/odbc/next_number.h"
+#include "platform/odbc/sql_text.h"
+#include "platform/odbc/transaction_guard.h"
 
 int Exporter::ExportData(const std::string& sourceDsn, const std::string& sourceUid,
                          const std::string& sourcePwd, const std::string& destDsn,
@@ -24,49 +18,60 @@ int Exporter::ExportData(const std::string& sourceDsn, const std::string& source
   m_lProjectID = projectId;
   m_taskIdMap.Empty();
   m_resourceIdMap.Empty();
-
-  try {
-    // A driver that reports no connection without an error is treated like one that refuses: a
-    // caller must never read success from a run that did not happen.
-    if (!m_dbSource.OpenDataSource(sourceDsn, sourceUid, sourcePwd, CDatabase::noOdbcDialog)) {
-      CloseQuietly(m_dbSource);
-      return kExportSourceOpenFailed;
-    }
-  } catch (const CDBException&) {
-    CloseQuietly(m_dbSource);
-    return kExportSourceOpenFailed;
-  } catch (...) {
-    CloseQuietly(m_dbSource);
-    return kExportDestinationFailed;
-  }
-
-  BindSets(&m_dbSource);
   int result = kExportDestinationFailed;
-  bool failedOutsideSteps = false;
   try {
-    if (m_dbDestination.OpenDataSource(destDsn, destUid, destPwd, CDatabase::noOdbcDialog)) {
-      m_dbDestination.BeginTrans();
-      int rc = ExportProject();
-      if (rc != kExportOk)
-        m_dbDestination.Rollback();
-      else
-        m_dbDestination.CommitTrans();
-      result = rc;
-    }
+    result = Run({sourceDsn, sourceUid, sourcePwd}, {destDsn, destUid, destPwd});
   } catch (...) {
-    // A database error outside the steps (transaction, MoveNext, close) and anything else, such as
-    // memory running out: nothing of the run may be committed.
-    result = kExportDestinationFailed;
-    failedOutsideSteps = true;
+    // Only copying the login texts can fail out here: nothing has been opened.
   }
-  EndDestination(failedOutsideSteps);
-
-  CloseSets();
-  CloseQuietly(m_dbSource);
+  // Both connections are closed by now, and every set on them with them.
   BindSets(nullptr);
   m_taskIdMap.Empty();
   m_resourceIdMap.Empty();
   return result;
+}
+
+int Exporter::Run(const DataSourceLogin& source, const DataSourceLogin& destination) {
+  // Declared in this order, the exchange connection closes first, then the product one.
+  ConnectionCloser sourceCloser(m_dbSource);
+  ConnectionCloser destinationCloser(m_dbDestination);
+  try {
+    // A driver that reports no connection without an error is treated like one that refuses: a
+    // caller must never read success from a run that did not happen.
+    if (!m_dbSource.OpenDataSource(source, CDatabase::noOdbcDialog)) return kExportSourceOpenFailed;
+  } catch (const CDBException&) {
+    return kExportSourceOpenFailed;
+  } catch (...) {
+    return kExportDestinationFailed;
+  }
+
+  BindSets(&m_dbSource);
+  try {
+    if (!m_dbDestination.OpenDataSource(destination, CDatabase::noOdbcDialog))
+      return kExportDestinationFailed;
+    TransactionGuard transaction(m_dbDestination);
+    int rc = ExportProject();
+    if (rc != kExportOk)
+      transaction.Rollback();
+    else
+      transaction.Commit();
+    return rc;
+  } catch (...) {
+    // A database error outside the steps (transaction, MoveNext) and anything else, such as memory
+    // running out: the guard has rolled back, nothing of the run is committed.
+    return kExportDestinationFailed;
+  }
+}
+
+void Exporter::ObserveStatements(std::function<void(const std::string&)> source,
+                                 std::function<void(const std::string&)> destination) {
+  m_dbSource.SetStatementObserver(std::move(source));
+  m_dbDestination.SetStatementObserver(std::move(destination));
+}
+
+bool Exporter::HoldsNothing() const {
+  return !m_dbSource.IsOpen() && !m_dbDestination.IsOpen() && m_taskIdMap.GetCount() == 0 &&
+         m_resourceIdMap.GetCount() == 0;
 }
 
 int Exporter::ExportProject() {
@@ -88,9 +93,9 @@ int Exporter::ExportProject() {
       m_dbDestination.ExecuteSQL(InsertStatement(
           "INSERT Project_Information(ProjectID,ProjectName,StartDate,FinishDate,Subject,Version,"
           "DurationEnteredIn) VALUES(",
-          {IntegerValue(m_lNewProjectID), TextLiteral(m_projectSet.m_proj_name),
+          {IntegerValue(m_lNewProjectID), QuoteSqlText(m_projectSet.m_proj_name),
            DateValue(m_projectSet.m_start_date), DateValue(m_projectSet.m_finish_date),
-           TextLiteral(m_projectSet.m_subject), IntegerValue(m_projectSet.m_version),
+           QuoteSqlText(m_projectSet.m_subject), IntegerValue(m_projectSet.m_version),
            IntegerValue(DurationUnitsCode(m_projectSet.m_duration_units))}));
     } catch (const CDBException&) {
       return kExportProjectInsertFailed;
@@ -111,15 +116,7 @@ long Exporter::NextUniqueID(const std::string& query) {
   m_maxQuery.m_pDatabase = &m_dbDestination;
   SetCloser closer(m_maxQuery);
   m_maxQuery.Open(CRecordset::snapshot, query.c_str());
-  std::string text;
-  // A maximum query always answers one row; reading it on an empty result would only throw.
-  if (!m_maxQuery.IsEOF()) m_maxQuery.GetFieldValue(0, text);
-  long max = LeadingInteger(text);
-  // Unique ids are 32-bit in the exchange database and in every id member: an id past the range
-  // would be written as one value and reported as another, so the step fails instead.
-  if (max >= INT32_MAX || max < static_cast<long long>(INT32_MIN) - 1)
-    throw CDBException("22003", 0, "the next unique id leaves the 32-bit range");
-  return max + 1;
+  return NextNumberAfterMaximum(m_maxQuery);
 }
 
 void Exporter::BindSets(CDatabase* db) {
@@ -127,23 +124,4 @@ void Exporter::BindSets(CDatabase* db) {
                         &m_assignmentSet, &m_taskLinkSet, &m_calendarSet,
                         &m_calHolidays, &m_calWorkSet,  &m_progressSet};
   for (CRecordset* s : sets) s->m_pDatabase = db;
-}
-
-void Exporter::CloseSets() {
-  CRecordset* sets[] = {&m_projectSet,  &m_taskInfoSet, &m_resourceSet,
-                        &m_assignmentSet, &m_taskLinkSet, &m_calendarSet,
-                        &m_calHolidays, &m_calWorkSet,  &m_progressSet};
-  for (CRecordset* s : sets) s->Close();
-}
-
-void Exporter::EndDestination(bool rollback) {
-  if (rollback) {
-    try {
-      m_dbDestination.Rollback();
-    } catch (...) {
-    }
-  }
-  CloseQuietly(m_dbDestination);
-  m_taskIdMap.Empty();
-  m_resourceIdMap.Empty();
 }

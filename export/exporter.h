@@ -3,6 +3,7 @@
 // owns one Exporter and only converts texts around ExportData.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "export/id_map.h"
@@ -30,6 +31,23 @@ class Exporter {
                  const std::string& sourcePwd, const std::string& destDsn,
                  const std::string& destUid, const std::string& destPwd, long projectId);
 
+  // source sees every query text of later calls on the product connection, destination every
+  // statement and query on the exchange connection, as the export wrote them (before dialect
+  // adaptation); either may be empty. For tests and diagnosis.
+  void ObserveStatements(std::function<void(const std::string&)> source,
+                         std::function<void(const std::string&)> destination);
+  // True when both connections are closed and both id maps are empty, as every ExportData leaves
+  // the object.
+  bool HoldsNothing() const;
+
+ private:
+  // ExportData after the id maps are emptied: opens both connections, runs the steps in one
+  // transaction on the exchange side and returns the result code. Never throws; both connections
+  // (and every set on them) are closed when it returns.
+  int Run(const DataSourceLogin& source, const DataSourceLogin& destination);
+  // Binds (db) or unbinds (nullptr) all nine sets.
+  void BindSets(CDatabase* db);
+
   // The steps. Each reads the run state, returns 0 or its own code (or one passed up from a step it
   // runs), and has closed its record set when it returns; only a failing MoveNext throws out.
   int ExportProject();
@@ -46,7 +64,7 @@ class Exporter {
   // table or NULL gives 1). Throws CDBException, also (22003) when the sum leaves the 32-bit range.
   long NextUniqueID(const std::string& query);
 
-  // Run state. Public so that tests can watch the statements (SetStatementObserver) and drive a step.
+  // Run state.
   CDatabase m_dbSource;
   CDatabase m_dbDestination;
   CProjectSet m_projectSet;
@@ -67,12 +85,5 @@ class Exporter {
   CIdMap m_taskIdMap;
   CIdMap m_resourceIdMap;
 
- private:
   CRecordset m_maxQuery;  // the plain reader of NextUniqueID, on m_dbDestination
-  // Binds (db) or unbinds (nullptr) all nine sets.
-  void BindSets(CDatabase* db);
-  // Closes every set still open; never throws.
-  void CloseSets();
-  // Rolls back and closes the exchange connection and empties both maps; never throws.
-  void EndDestination(bool rollback);
 };

@@ -1,12 +1,8 @@
 // Value forms of the export statements.
 #include "export/literals.h"
 
-#include <cctype>
 #include <charconv>
-#include <climits>
 #include <cmath>
-
-#include "platform/odbc/sql_text.h"
 
 namespace {
 
@@ -49,8 +45,6 @@ std::string DateLiteral(const std::string& text) {
   return "'" + text + "'";
 }
 
-std::string TextLiteral(const std::string& text) { return QuoteSqlText(text); }
-
 std::string DateValue(const CTime& t) { return DateLiteral(FormatDateTime(t)); }
 
 std::string IntegerValue(long v) { return std::to_string(v); }
@@ -72,22 +66,3 @@ double ClampMoney(double v) {
 }
 
 long ClampPercent(long v) { return v > 100 ? 0 : v; }
-
-long LeadingInteger(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    int digit = text[i] - '0';
-    if (negative) {
-      if (value < (LONG_MIN + digit) / 10) return LONG_MIN;
-      value = value * 10 - digit;
-    } else {
-      if (value > (LONG_MAX - digit) / 10) return LONG_MAX;
-      value = value * 10 + digit;
-    }
-  }
-  return value;
-}

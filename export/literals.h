@@ -1,5 +1,5 @@
-// How the export writes values into its statements: the date-time text, the date and text literals
-// and the number forms. Every value of every export insert goes through one of these.
+// How the export writes values into its statements: the date-time text, the date literal and the
+// number forms. Every value of every export insert goes through one of these or QuoteSqlText.
 #pragma once
 
 #include <string>
@@ -12,8 +12,6 @@
 std::string FormatDateTime(const CTime& t);
 // Returns NULL when text holds "01/01/1970" anywhere (a NULL date-time reads as that day), else 'text'.
 std::string DateLiteral(const std::string& text);
-// Returns text in single quotes with every single quote doubled, so it can only ever be data.
-std::string TextLiteral(const std::string& text);
 
 // Returns DateLiteral(FormatDateTime(t)).
 std::string DateValue(const CTime& t);
@@ -28,7 +26,3 @@ std::string FlagValue(BOOL v);
 double ClampMoney(double v);
 // Returns v, or 0 when v is above 100 (negative percentages are kept).
 long ClampPercent(long v);
-
-// Returns the leading decimal integer of text (leading blanks skipped, optional sign, 0 when there are no
-// digits), saturated at the range of long.
-long LeadingInteger(const std::string& text);

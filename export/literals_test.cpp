@@ -1,4 +1,4 @@
-// The value forms of the export statements: date-time text, date and text literals, numbers, clamps.
+// The value forms of the export statements: date-time text, date literals, numbers, clamps.
 #include "export/literals.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +33,6 @@ TEST(DateLiteral, NullForAnyTimeOnTheFirstOf1970) {
   EXPECT_EQ("NULL", DateLiteral("x 01/01/1970 y"));
 }
 
-TEST(TextLiteral, QuotesDoubledNothingElseTouched) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"", "''"},
-      {"O'Brien", "'O''Brien'"},
-      {"''", "''''''"},
-      {"x'); DROP TABLE task_information; --", "'x''); DROP TABLE task_information; --'"},
-      {"back\\slash", "'back\\slash'"},
-      {"Zo\xC3\xAB", "'Zo\xC3\xAB'"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.out, TextLiteral(c.in)) << c.in;
-}
-
-TEST(TextLiteral, KeepsEmbeddedNulInsideTheQuotes) {
-  std::string in("a\0b'", 4);
-  EXPECT_EQ(std::string("'a\0b'''", 7), TextLiteral(in));
-}
-
 TEST(NumberForms, IntegersDoublesFlags) {
   EXPECT_EQ("-17", IntegerValue(-17));
   EXPECT_EQ("2147483647", IntegerValue(2147483647));
@@ -75,15 +55,4 @@ TEST(Clamps, MoneyAndPercent) {
   EXPECT_EQ(0, ClampPercent(101));
   EXPECT_EQ(100, ClampPercent(100));
   EXPECT_EQ(-3, ClampPercent(-3));
-}
-
-TEST(LeadingInteger, MaximumQueryAnswers) {
-  const struct {
-    const char* text;
-    long value;
-  } cases[] = {
-      {"", 0},   {"41", 41}, {"-3", -3}, {"7.0", 7},   {" 8", 8},
-      {"x", 0},  {"+2", 2},  {"-", 0},   {"99999999999999999999", std::numeric_limits<long>::max()},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.value, LeadingInteger(c.text)) << c.text;
 }

@@ -33,7 +33,7 @@ int RunImport(const std::vector<std::string>& args) {
   if (FAILED(run.object->Call("ZARareID", {}, &number, &error))) return ReportFailure("import", error);
   const std::string newProject = ResultText(number).value_or("");
 
-  if (run.code == 0) {
+  if (run.code == kImportOk) {
     std::string why;
     const long id = std::strtol(newProject.c_str(), nullptr, 10);
     auto found = id > 0 ? CountRows(run.dest, "SELECT count(*) FROM project WHERE proj_id = " + std::to_string(id),
@@ -55,5 +55,5 @@ int RunImport(const std::vector<std::string>& args) {
     std::string text = ResultText(names).value_or("");
     if (!text.empty()) std::printf("%s: %s\n", list, text.c_str());
   }
-  return run.code == 0 ? 0 : 1;
+  return run.code == kImportOk ? 0 : 1;
 }

@@ -2,9 +2,12 @@
 // of that calendar, and its non-working exceptions.
 #include "import/exchange_tables.h"
 #include "import/importer.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
+#include "platform/odbc/sql_text.h"
 
 int Importer::ImportCalendars() {
   m_writtenCalendarId.clear();
@@ -13,17 +16,18 @@ int Importer::ImportCalendars() {
         "select calendaruniqueid, calendarname from calendars where projectid=" + SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 82;
+      return kCalendarReadFailed;
     }
-    int rc = NextNumber("Select max(cal_id) from calendar", 83, 84, NewCalendarText);
-    if (rc != 0) {
+    int rc = NextNumber("Select max(cal_id) from calendar", kCalendarNumberOpenFailed,
+                        kCalendarNumberReadFailed, NewCalendarText);
+    if (rc != kStepOk) {
       CloseReaders();
       return rc;
     }
 
     bool nameless = false;
     bool duplicate = false;
-    int nameCheckFailed = 0;
+    int nameCheckFailed = kStepOk;
     bool rowFailed = Failed([&] {
       for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
         std::string uniqueId, name;
@@ -39,9 +43,9 @@ int Importer::ImportCalendars() {
 
         bool taken = false;
         if (Failed([&] {
-              taken = ProductHasRow("select cal_name from calendar where cal_name=" + SqlText(trimmed));
+              taken = ProductHasRow("select cal_name from calendar where cal_name=" + QuoteSqlText(trimmed));
             })) {
-          nameCheckFailed = 88;
+          nameCheckFailed = kCalendarNameCheckFailed;
           return;
         }
         if (taken) {
@@ -57,17 +61,17 @@ int Importer::ImportCalendars() {
         break;  // one calendar per import: the first usable one
       }
     });
-    if (nameCheckFailed != 0 || rowFailed) {
+    if (nameCheckFailed != kStepOk || rowFailed) {
       CloseReaders();
-      return nameCheckFailed != 0 ? nameCheckFailed : 85;
+      return nameCheckFailed != kStepOk ? nameCheckFailed : kCalendarInsertFailed;
     }
     ExchangeReader.Close();
-    if (nameless) return 86;
-    if (duplicate) return 87;
-    return 0;
+    if (nameless) return kCalendarWithoutName;
+    if (duplicate) return kCalendarNameTaken;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 81;
+    return kCalendarStepFailed;
   }
 }
 
@@ -80,7 +84,7 @@ int Importer::ImportWorkTimes() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 31;
+      return kWorkTimeReadFailed;
     }
     if (Failed([&] {
           for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
@@ -97,7 +101,7 @@ int Importer::ImportWorkTimes() {
                 "insert into calendar_work (cal_id,day,working,first_start,first_finish,second_start,"
                 "second_finish,third_start,third_finish )values(" +
                 work.Joined() + ")");
-            if (ReadInteger(working) == 0) {
+            if (LeadingInteger(working) == 0) {
               ValueList holiday;
               holiday.Own(NewCalendarText).Number(day).Number(working);
               m_dbProduct.ExecuteSQL("INSERT into calendar_holidays(cal_id,day,working)values(" +
@@ -108,13 +112,13 @@ int Importer::ImportWorkTimes() {
           }
         })) {
       CloseReaders();
-      return 32;
+      return kWorkTimeInsertFailed;
     }
     ExchangeReader.Close();
-    return 0;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 30;
+    return kWorkTimeStepFailed;
   }
 }
 
@@ -125,15 +129,15 @@ int Importer::ImportCalendarExceptions() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 91;
+      return kExceptionReadFailed;
     }
     CRecordset dayReader(&m_dbExchange);
-    int lookupFailed = 0;
+    int lookupFailed = kStepOk;
     bool rowFailed = Failed([&] {
       for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
         std::string working, calendarId, from, to;
         ExchangeReader.GetFieldValue(0, working);
-        if (ReadInteger(working) != 0) continue;  // working exceptions stay in the planner
+        if (LeadingInteger(working) != 0) continue;  // working exceptions stay in the planner
         ExchangeReader.GetFieldValue(1, calendarId);
 
         std::string day, dayWorking;
@@ -149,7 +153,7 @@ int Importer::ImportCalendarExceptions() {
               dayReader.Close();
             })) {
           dayReader.Close();
-          lookupFailed = 92;
+          lookupFailed = kExceptionDayLookupFailed;
           return;
         }
         ExchangeReader.GetFieldValue(2, from);
@@ -160,14 +164,14 @@ int Importer::ImportCalendarExceptions() {
         m_dbProduct.ExecuteSQL("insert into calendar_holidays values(" + values.Joined() + ")");
       }
     });
-    if (lookupFailed != 0 || rowFailed) {
+    if (lookupFailed != kStepOk || rowFailed) {
       CloseReaders();
-      return lookupFailed != 0 ? lookupFailed : 93;
+      return lookupFailed != kStepOk ? lookupFailed : kExceptionInsertFailed;
     }
     ExchangeReader.Close();
-    return 0;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 90;
+    return kExceptionStepFailed;
   }
 }

@@ -4,6 +4,7 @@
 #include "frame/class_factory.h"
 #include "frame/data_source_check.h"
 #include "frame/text.h"
+#include "import/import_result.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ STDMETHODIMP CImport::ImportToORLO(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDS
     *RetVal = m_importer.ImportToORLO(ToNarrow(MSDSN), ToNarrow(MSUID), ToNarrow(MSPWD), ToNarrow(WQDSN),
                                       ToNarrow(WQUID), ToNarrow(WQPWD), MSPROJID);
   } catch (...) {
-    *RetVal = 12;
+    *RetVal = kImportOtherFailure;
   }
   return S_OK;
 }

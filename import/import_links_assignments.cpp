@@ -2,6 +2,7 @@
 // task numbers (via task_information) and resource numbers (via ResourceMap) before writing a row.
 #include "import/exchange_tables.h"
 #include "import/importer.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
@@ -22,10 +23,10 @@ int Importer::ImportTaskLinks() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 61;
+      return kLinkReadFailed;
     }
     CRecordset lookup(&m_dbExchange);
-    int lookupFailed = 0;
+    int lookupFailed = kStepOk;
     bool rowFailed = Failed([&] {
       for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
         std::string field[5];
@@ -46,7 +47,7 @@ int Importer::ImportTaskLinks() {
                                             "and taskuniqueid = " + CheckedNumber(predecessor),
                                         predecessorTask);
             })) {
-          lookupFailed = 62;
+          lookupFailed = kLinkPredecessorLookupFailed;
           return;
         }
         if (Failed([&] {
@@ -55,7 +56,7 @@ int Importer::ImportTaskLinks() {
                                           "and taskuniqueid = " + CheckedNumber(successor),
                                       successorTask);
             })) {
-          lookupFailed = 63;
+          lookupFailed = kLinkSuccessorLookupFailed;
           return;
         }
         if (!predecessorFound || !successorFound) continue;
@@ -70,16 +71,16 @@ int Importer::ImportTaskLinks() {
         m_dbProduct.ExecuteSQL("insert into task_link values(" + values.Joined() + ")");
       }
     });
-    if (lookupFailed != 0 || rowFailed) {
+    if (lookupFailed != kStepOk || rowFailed) {
       lookup.Close();
       CloseReaders();
-      return lookupFailed != 0 ? lookupFailed : 64;
+      return lookupFailed != kStepOk ? lookupFailed : kLinkInsertFailed;
     }
     ExchangeReader.Close();
-    return 0;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 60;
+    return kLinkStepFailed;
   }
 }
 
@@ -91,10 +92,10 @@ int Importer::ImportAssignments() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 71;
+      return kAssignmentReadFailed;
     }
     CRecordset lookup(&m_dbExchange);
-    int lookupFailed = 0;
+    int lookupFailed = kStepOk;
     bool rowFailed = Failed([&] {
       for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
         std::string field[8];
@@ -111,7 +112,7 @@ int Importer::ImportAssignments() {
                                          "and resourceuniqueid = " + CheckedNumber(resourceUniqueId),
                                      resourceId);
             })) {
-          lookupFailed = 72;
+          lookupFailed = kAssignmentResourceLookupFailed;
           return;
         }
         if (Failed([&] {
@@ -120,7 +121,7 @@ int Importer::ImportAssignments() {
                                      CheckedNumber(taskUniqueId),
                                  taskNumber);
             })) {
-          lookupFailed = 75;
+          lookupFailed = kAssignmentTaskLookupFailed;
           return;
         }
         if (!resourceFound) continue;
@@ -146,15 +147,15 @@ int Importer::ImportAssignments() {
         m_dbProduct.ExecuteSQL("insert into assignment values(" + values.Joined() + ")");
       }
     });
-    if (lookupFailed != 0 || rowFailed) {
+    if (lookupFailed != kStepOk || rowFailed) {
       lookup.Close();
       CloseReaders();
-      return lookupFailed != 0 ? lookupFailed : 73;
+      return lookupFailed != kStepOk ? lookupFailed : kAssignmentInsertFailed;
     }
     ExchangeReader.Close();
-    return 0;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 70;
+    return kAssignmentStepFailed;
   }
 }

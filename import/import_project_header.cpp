@@ -2,9 +2,11 @@
 // project header.
 #include "import/exchange_tables.h"
 #include "import/importer.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
 
 int Importer::ImportProjectHeader() {
   try {
@@ -14,19 +16,20 @@ int Importer::ImportProjectHeader() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 21;
+      return kProjectReadFailed;
     }
-    int rc = NextNumber("Select max(proj_id) from project", 22, 23, NewProjectText);
-    if (rc != 0) {
+    int rc = NextNumber("Select max(proj_id) from project", kProjectNumberOpenFailed,
+                        kProjectNumberReadFailed, NewProjectText);
+    if (rc != kStepOk) {
       CloseReaders();
       return rc;
     }
     // Shown from now on, also when a later step fails.
-    m_projectNumber = static_cast<long>(ReadInteger(NewProjectText));
+    m_projectNumber = static_cast<long>(LeadingInteger(NewProjectText));
 
     if (ExchangeReader.IsEOF()) {
       ExchangeReader.Close();
-      return 0;
+      return kStepOk;
     }
     if (Failed([&] {
           std::string field[7];
@@ -52,12 +55,12 @@ int Importer::ImportProjectHeader() {
               values.Joined() + ")");
         })) {
       CloseReaders();
-      return 24;
+      return kProjectInsertFailed;
     }
     ExchangeReader.Close();
-    return 0;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 20;
+    return kProjectStepFailed;
   }
 }

@@ -6,9 +6,12 @@
 #include "import/exchange_tables.h"
 #include "import/importer.h"
 #include "import/resource_password.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
+#include "platform/odbc/sql_text.h"
 
 int Importer::ImportResources() {
   try {
@@ -18,14 +21,15 @@ int Importer::ImportResources() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 41;
+      return kResourceReadFailed;
     }
-    int rc = NextNumber("Select max(res_id) from resource", 42, 43, m_resourceNumberText);
-    if (rc != 0) {
+    int rc = NextNumber("Select max(res_id) from resource", kResourceNumberOpenFailed,
+                        kResourceNumberReadFailed, m_resourceNumberText);
+    if (rc != kStepOk) {
       CloseReaders();
       return rc;
     }
-    int64_t nextNumber = ReadInteger(m_resourceNumberText);
+    int64_t nextNumber = LeadingInteger(m_resourceNumberText);
 
     bool nameless = false;
     bool duplicate = false;
@@ -48,7 +52,7 @@ int Importer::ImportResources() {
 
         bool taken = false;
         if (Failed([&] {
-              taken = ProductHasRow("select res_name from resource where res_name=" + SqlText(trimmed));
+              taken = ProductHasRow("select res_name from resource where res_name=" + QuoteSqlText(trimmed));
             })) {
           nameCheckFailed = true;
           return;
@@ -91,14 +95,14 @@ int Importer::ImportResources() {
     });
     if (nameCheckFailed || rowFailed) {
       CloseReaders();
-      return nameCheckFailed ? 45 : 44;
+      return nameCheckFailed ? kResourceNameCheckFailed : kResourceInsertFailed;
     }
     ExchangeReader.Close();
-    if (nameless) return 46;
-    if (duplicate) return 47;
-    return 0;
+    if (nameless) return kResourceWithoutName;
+    if (duplicate) return kResourceNameTaken;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 40;
+    return kResourceStepFailed;
   }
 }

@@ -2,9 +2,11 @@
 // number, which the link and assignment steps rely on.
 #include "import/exchange_tables.h"
 #include "import/importer.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
 #include "import/text_values.h"
 #include "import/value_list.h"
+#include "platform/odbc/leading_integer.h"
 
 int Importer::ImportTasks() {
   try {
@@ -15,14 +17,14 @@ int Importer::ImportTasks() {
         SourceProjectText;
     if (Failed([&] { ExchangeReader.Open(CRecordset::dynaset, query.c_str()); })) {
       CloseReaders();
-      return 51;
+      return kTaskReadFailed;
     }
     if (Failed([&] {
           for (; !ExchangeReader.IsEOF(); ExchangeReader.MoveNext()) {
             std::string field[16];
             ExchangeReader.GetFieldValue(0, field[0]);
             ExchangeReader.GetFieldValue(1, field[1]);
-            const int64_t taskId = ReadInteger(field[1]);
+            const int64_t taskId = LeadingInteger(field[1]);
             // Summary rows of the planner itself, and rows without a task number.
             if (exchange::IsReservedUniqueId(field[0]) || taskId <= 0) continue;
             for (short i = 2; i < 16; ++i) ExchangeReader.GetFieldValue(i, field[i]);
@@ -51,12 +53,12 @@ int Importer::ImportTasks() {
           }
         })) {
       CloseReaders();
-      return 52;
+      return kTaskInsertFailed;
     }
     ExchangeReader.Close();
-    return 0;
+    return kStepOk;
   } catch (const CDBException&) {
     CloseReaders();
-    return 50;
+    return kTaskStepFailed;
   }
 }

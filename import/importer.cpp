@@ -2,30 +2,35 @@
 // the steps and their result codes, and the helpers the steps share.
 #include "import/importer.h"
 
-#include <cstdint>
-#include <limits>
 #include <utility>
 
+#include "import/import_result.h"
+#include "import/step_codes.h"
 #include "import/step_guard.h"
-#include "import/text_values.h"
+#include "platform/odbc/connection_closer.h"
+#include "platform/odbc/next_number.h"
+#include "platform/odbc/transaction_guard.h"
 
 Importer::Importer() = default;
 
-Importer::~Importer() { CloseAll(); }
+Importer::~Importer() = default;
 
 int Importer::ImportToORLO(const std::string& msDsn, const std::string& msUid,
                            const std::string& msPwd, const std::string& wqDsn,
                            const std::string& wqUid, const std::string& wqPwd, long msProjId) {
   m_projectNumber = -1;
+  int retVal = kImportOtherFailure;
   try {
     SourceProjectText = std::to_string(msProjId);
-    return Run({msDsn, msUid, msPwd}, {wqDsn, wqUid, wqPwd});
+    retVal = Run({msDsn, msUid, msPwd}, {wqDsn, wqUid, wqPwd});
   } catch (...) {
-    // Not a database error (memory, the random source): nothing may be committed or left open.
-    CloseAll();
-    ResourceMap.Clear();
-    return 12;
+    // Not a database error (memory, the random source): Run's guards have rolled back and closed
+    // everything on the way out, nothing is committed or left open.
   }
+  ExchangeReader.m_pDatabase = nullptr;
+  MaxReader.m_pDatabase = nullptr;
+  ResourceMap.Clear();
+  return retVal;
 }
 
 void Importer::ObserveStatements(std::function<void(const std::string&)> f) {
@@ -47,57 +52,58 @@ int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& produc
   m_writtenCalendarId.clear();
   ResourceMap.Clear();
 
+  // Declared in this order, the product connection closes first, then the exchange one; each
+  // Close ends the readers on it and any transaction without committing it.
+  ConnectionCloser exchangeCloser(m_dbExchange);
+  ConnectionCloser productCloser(m_dbProduct);
   try {
     m_dbExchange.OpenDataSource(exchange, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
-    CloseAll();
-    return 1;
+    return kImportExchangeOpenFailed;
   }
   try {
     m_dbProduct.OpenDataSource(product, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
-    CloseAll();
-    return 2;
+    return kImportProductOpenFailed;
   }
   ExchangeReader.m_pDatabase = &m_dbExchange;
   MaxReader.m_pDatabase = &m_dbProduct;
 
-  int retVal = 0;
   try {
     // The exchange database is read inside one transaction of its own: the import copies one
     // consistent state of it, and SQLite takes its lock once instead of once per query.
-    m_dbExchange.BeginSnapshot();
-    m_dbProduct.BeginTrans();
-    retVal = RunSteps();
+    TransactionGuard snapshot(m_dbExchange, TransactionGuard::kSnapshot);
+    TransactionGuard transaction(m_dbProduct);
+    int retVal = RunSteps();
     // Every read is done. The snapshot ends before the product side commits, so that a product
     // database in the same SQLite file is not held up by the exchange connection's lock.
-    m_dbExchange.CommitTrans();
-    if (retVal != 0) {
-      m_dbProduct.Rollback();
+    snapshot.Commit();
+    if (retVal != kImportOk) {
+      transaction.Rollback();
     } else {
       ResourceMap.Clear();
-      m_dbProduct.CommitTrans();
+      transaction.Commit();
     }
+    return retVal;
   } catch (const CDBException&) {
-    retVal = 11;  // closing the product connection below rolls the transaction back
+    return kImportExceptionsOrTransactionFailed;  // the guards have rolled back
   }
-  CloseAll();
-  ResourceMap.Clear();
-  return retVal;
 }
 
 int Importer::RunSteps() {
   int rc = ImportCalendars();
-  if (rc != 0) return (rc == 86 || rc == 87) ? rc : 4;
-  if (ImportProjectHeader() != 0) return 5;
-  if (ImportWorkTimes() != 0) return 6;
-  if (ImportCalendarExceptions() != 0) return 11;
+  if (rc != kStepOk)
+    return (rc == kCalendarWithoutName || rc == kCalendarNameTaken) ? rc : kImportCalendarFailed;
+  if (ImportProjectHeader() != kStepOk) return kImportProjectFailed;
+  if (ImportWorkTimes() != kStepOk) return kImportWorkTimesFailed;
+  if (ImportCalendarExceptions() != kStepOk) return kImportExceptionsOrTransactionFailed;
   rc = ImportResources();
-  if (rc != 0) return (rc == 46 || rc == 47) ? rc : 7;
-  if (ImportTasks() != 0) return 8;
-  if (ImportTaskLinks() != 0) return 9;
-  if (ImportAssignments() != 0) return 10;
-  return 0;
+  if (rc != kStepOk)
+    return (rc == kResourceWithoutName || rc == kResourceNameTaken) ? rc : kImportResourcesFailed;
+  if (ImportTasks() != kStepOk) return kImportTasksFailed;
+  if (ImportTaskLinks() != kStepOk) return kImportTaskLinksFailed;
+  if (ImportAssignments() != kStepOk) return kImportAssignmentsFailed;
+  return kImportOk;
 }
 
 int Importer::NextNumber(const char* maxQuery, int openCode, int readCode, std::string& out) {
@@ -108,25 +114,13 @@ int Importer::NextNumber(const char* maxQuery, int openCode, int readCode, std::
     return openCode;
   }
   try {
-    std::string text;
-    if (!MaxReader.IsEOF()) MaxReader.GetFieldValue(0, text);
-    text = Trim(text);
-    int64_t next = 1;
-    if (!text.empty()) {
-      int64_t max = ReadInteger(text);
-      // Numbers are 32-bit in the product tables and in ZARareID: one past the range would be
-      // written as one value and reported as another, so the step fails instead.
-      if (max >= std::numeric_limits<int32_t>::max() || max < std::numeric_limits<int32_t>::min() - 1LL)
-        throw CDBException("22003", 0, "the next number leaves the 32-bit range");
-      next = max + 1;
-    }
-    out = std::to_string(next);
+    out = std::to_string(NextNumberAfterMaximum(MaxReader));
   } catch (const CDBException&) {
     MaxReader.Close();
     return readCode;
   }
   MaxReader.Close();
-  return 0;
+  return kStepOk;
 }
 
 bool Importer::Lookup(CRecordset& reader, const std::string& query, std::string& answer) {
@@ -149,19 +143,4 @@ bool Importer::ProductHasRow(const std::string& query) {
 void Importer::CloseReaders() {
   ExchangeReader.Close();
   MaxReader.Close();
-}
-
-void Importer::CloseAll() {
-  CloseReaders();
-  // Close ends any open transaction without committing it.
-  try {
-    m_dbExchange.Close();
-  } catch (...) {
-  }
-  try {
-    m_dbProduct.Close();
-  } catch (...) {
-  }
-  ExchangeReader.m_pDatabase = nullptr;
-  MaxReader.m_pDatabase = nullptr;
 }

@@ -40,8 +40,8 @@ class Importer {
                          std::function<void(const std::string&)> product);
 
   // The steps, in the order ImportToORLO runs them. Each needs both connections open, the readers
-  // bound and SourceProjectText set; each returns 0 or a failure code of its own range, with its
-  // readers closed.
+  // bound and SourceProjectText set; each returns 0 or a failure code of its own range
+  // (step_codes.h), with its readers closed.
   int ImportCalendars();           // 0, 81 to 88
   int ImportProjectHeader();       // 0, 20 to 24
   int ImportWorkTimes();           // 0, 30 to 32
@@ -52,7 +52,9 @@ class Importer {
   int ImportAssignments();         // 0, 70 to 73, 75
 
  private:
-  // ImportToORLO after the arguments are stored; may throw anything but CDBException.
+  // ImportToORLO after the arguments are stored: opens both connections, runs the steps in their
+  // transactions and returns RetVal, with both connections closed on every way out. May throw
+  // anything but CDBException.
   int Run(const DataSourceLogin& exchange, const DataSourceLogin& product);
   // The steps in order; the first non-zero step result, or 0.
   int RunSteps();
@@ -66,8 +68,6 @@ class Importer {
   bool ProductHasRow(const std::string& query);
   // Closes ExchangeReader and MaxReader; never throws.
   void CloseReaders();
-  // Ends readers, transaction and both connections, whatever state they are in; never throws.
-  void CloseAll();
 
   // Connections first: readers are destroyed (and closed) before the connections they sit on.
   CDatabase m_dbExchange;

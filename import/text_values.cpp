@@ -1,10 +1,6 @@
 // Reading and quoting of exchange values; see text_values.h.
 #include "import/text_values.h"
 
-#include <limits>
-
-#include "platform/odbc/sql_text.h"
-
 namespace {
 
 bool IsSpace(char c) {
@@ -21,31 +17,6 @@ std::string Trim(const std::string& text) {
   while (begin < end && IsSpace(text[begin])) ++begin;
   while (end > begin && IsSpace(text[end - 1])) --end;
   return text.substr(begin, end - begin);
-}
-
-int64_t ReadInteger(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // Accumulate on the negative side, which holds one value more than the positive side.
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  int64_t value = 0;
-  bool saturated = false;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    int digit = text[i] - '0';
-    if (saturated || value < (kMin + digit) / 10) {
-      saturated = true;
-      continue;
-    }
-    value = value * 10 - digit;
-  }
-  if (saturated) return negative ? kMin : std::numeric_limits<int64_t>::max();
-  if (negative) return value;
-  return value == kMin ? std::numeric_limits<int64_t>::max() : -value;
 }
 
 bool IsNumericLiteral(const std::string& text) {
@@ -82,5 +53,3 @@ std::string EscapeQuotes(const std::string& text) {
   }
   return out;
 }
-
-std::string SqlText(const std::string& text) { return QuoteSqlText(text); }

@@ -3,15 +3,10 @@
 // the exchange database can change what a statement does.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 // text without white space (blank, tab, line ends, form feed, vertical tab) at both ends.
 std::string Trim(const std::string& text);
-
-// The integer at the start of text: leading white space skipped, an optional sign, then digits up to
-// the first other character. Text without such digits reads as 0; values beyond 64 bits saturate.
-int64_t ReadInteger(const std::string& text);
 
 // True when text is entirely a numeric literal: an optional minus, digits, optionally a point and
 // digits, optionally an exponent (e or E, optional sign, digits). Empty text is not one.
@@ -19,6 +14,3 @@ bool IsNumericLiteral(const std::string& text);
 
 // text with every apostrophe and every double quote replaced by two apostrophes, all else unchanged.
 std::string EscapeQuotes(const std::string& text);
-
-// text as an SQL string literal: in apostrophes, each apostrophe inside doubled.
-std::string SqlText(const std::string& text);

@@ -2,6 +2,7 @@
 #include "import/value_list.h"
 
 #include "import/text_values.h"
+#include "platform/odbc/sql_text.h"
 
 const std::string& CheckedNumber(const std::string& text) {
   if (!IsNumericLiteral(text)) throw CInvalidValue();
@@ -28,7 +29,7 @@ ValueList& ValueList::Own(const std::string& text) {
 
 ValueList& ValueList::Text(const std::string& text) {
   Separate();
-  m_text += SqlText(text);
+  m_text += QuoteSqlText(text);
   return *this;
 }
 
@@ -46,7 +47,7 @@ ValueList& ValueList::Date(const std::string& text) {
   if (text.empty()) {
     m_text += "NULL";
   } else {
-    m_text += SqlText(text);
+    m_text += QuoteSqlText(text);
   }
   return *this;
 }

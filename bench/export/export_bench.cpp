@@ -39,8 +39,7 @@ Figures Measure(Backend backend, double scale, int rounds) {
     Exporter exporter;
     if (record) {
       r.sent.reserve(3 * ExchangeRows(size));
-      exporter.m_dbSource.SetStatementObserver(Recorder(backend, false, &r.sent));
-      exporter.m_dbDestination.SetStatementObserver(Recorder(backend, true, &r.sent));
+      exporter.ObserveStatements(Recorder(backend, false, &r.sent), Recorder(backend, true, &r.sent));
     }
     auto start = std::chrono::steady_clock::now();
     int result = exporter.ExportData(product.dsn, product.uid, product.pwd, r.written.dsn,

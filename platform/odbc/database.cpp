@@ -57,111 +57,92 @@ BOOL CDatabase::OpenDataSource(const std::string& dsn, const std::string& uid,
     if (value->find('\0') != std::string::npos || value->size() > kMaxLoginValue)
       throw CDBException("HY090", 0, "user name or password cannot be passed");
   }
-  // SQLConnect never shows a dialog: there is nothing to prompt with.
-  Connect(
-      [&](void* hdbc) {
-        return SQLConnect(Dbc(hdbc), Chars(dsn), static_cast<SQLSMALLINT>(dsn.size()), Chars(uid),
-                          static_cast<SQLSMALLINT>(uid.size()), Chars(pwd),
-                          static_cast<SQLSMALLINT>(pwd.size()));
-      },
-      "SQLConnect");
-  if (m_dialect == Dialect::kSqlite) {
-    // The driver restarts its busy wait whenever it retries a BEGIN, COMMIT or statement itself,
-    // so a lock held by another connection could keep a call waiting several times the data
-    // source's Timeout. Its own waiting is turned off and this connection keeps the one clock.
-    try {
+  OpenOrClose([&] {
+    // SQLConnect never shows a dialog: there is nothing to prompt with.
+    Connect(
+        [&](void* hdbc) {
+          return SQLConnect(Dbc(hdbc), Chars(dsn), static_cast<SQLSMALLINT>(dsn.size()), Chars(uid),
+                            static_cast<SQLSMALLINT>(uid.size()), Chars(pwd),
+                            static_cast<SQLSMALLINT>(pwd.size()));
+        },
+        "SQLConnect");
+    if (m_dialect == Dialect::kSqlite) {
+      // The driver restarts its busy wait whenever it retries a BEGIN, COMMIT or statement itself,
+      // so a lock held by another connection could keep a call waiting several times the data
+      // source's Timeout. Its own waiting is turned off and this connection keeps the one clock.
       RunDirect("PRAGMA busy_timeout = 0");
-    } catch (const CDBException&) {
-      Close();
-      throw;
+      m_busyTimeoutMs = SqliteBusyTimeout(dsn);
     }
-    m_busyTimeoutMs = SqliteBusyTimeout(dsn);
-  }
+  });
   return TRUE;
 }
 
 BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
   if (m_connected) Close();
   // The no-dialog option is the only behaviour offered: there is no window to prompt in.
-  Connect(
-      [&](void* hdbc) {
-        return SQLDriverConnect(Dbc(hdbc), nullptr, Chars(connect),
-                                static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
-                                SQL_DRIVER_NOPROMPT);
-      },
-      "SQLDriverConnect");
+  OpenOrClose([&] {
+    Connect(
+        [&](void* hdbc) {
+          return SQLDriverConnect(Dbc(hdbc), nullptr, Chars(connect),
+                                  static_cast<SQLSMALLINT>(connect.size()), nullptr, 0, nullptr,
+                                  SQL_DRIVER_NOPROMPT);
+        },
+        "SQLDriverConnect");
+  });
   return TRUE;
 }
 
-void CDatabase::Connect(const std::function<short(void* hdbc)>& connect, const char* what) {
-  SQLHENV env = SQL_NULL_HENV;
-  if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-    throw CDBException("HY001", 0, "cannot allocate an ODBC environment");
-  m_henv = env;
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  if (!OdbcOk(rc)) {
-    CDBException e = MakeDbException(SQL_HANDLE_ENV, env, "SQLAllocHandle");
-    Close();
-    throw e;
-  }
-  m_hdbc = dbc;
-
-  rc = connect(dbc);
-  if (!OdbcOk(rc)) {
-    CDBException e = MakeDbException(SQL_HANDLE_DBC, dbc, what);
-    Close();
-    throw e;
-  }
-  m_connected = true;
-
+void CDatabase::OpenOrClose(const std::function<void()>& open) {
   try {
-    SQLCHAR name[128] = {0};
-    SQLSMALLINT len = 0;
-    CheckOdbc(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &len), SQL_HANDLE_DBC, dbc,
-              "SQLGetInfo");
-    m_dialect = DialectFromDbmsName(reinterpret_cast<char*>(name));
-    if (m_dialect == Dialect::kPostgres) {
-      // The export writes dates month first ("03/07/1999 8:5:0"); ISO output keeps reads parseable.
-      RunDirect("SET DateStyle TO 'ISO, MDY'");
-    }
-  } catch (const CDBException&) {
+    open();
+  } catch (...) {
     Close();
     throw;
   }
 }
 
+void CDatabase::Connect(const std::function<short(void* hdbc)>& connect, const char* what) {
+  if (!OdbcOk(m_env.Allocate(nullptr)))
+    throw CDBException("HY001", 0, "cannot allocate an ODBC environment");
+  SQLSetEnvAttr(Env(m_env.Get()), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  CheckOdbc(m_dbc.Allocate(m_env.Get()), SQL_HANDLE_ENV, m_env.Get(), "SQLAllocHandle");
+  SQLHDBC dbc = Dbc(m_dbc.Get());
+  CheckOdbc(connect(dbc), SQL_HANDLE_DBC, dbc, what);
+  m_connected = true;
+
+  SQLCHAR name[128] = {0};
+  SQLSMALLINT len = 0;
+  CheckOdbc(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &len), SQL_HANDLE_DBC, dbc,
+            "SQLGetInfo");
+  m_dialect = DialectFromDbmsName(reinterpret_cast<char*>(name));
+  if (m_dialect == Dialect::kPostgres) {
+    // The export writes dates month first ("03/07/1999 8:5:0"); ISO output keeps reads parseable.
+    RunDirect("SET DateStyle TO 'ISO, MDY'");
+  }
+}
+
 bool CDatabase::IsOpen() const { return m_connected; }
 
-void CDatabase::Close() {
-  // Record sets detach themselves while being freed, so walk a copy.
-  std::set<CRecordset*> sets = m_recordsets;
-  for (CRecordset* rs : sets) {
+void CDatabase::Close() noexcept {
+  // Each record set detaches itself while its statement is freed; taking them one at a time from
+  // the front needs no copy of the set (so nothing here can run out of memory).
+  while (!m_recordsets.empty()) {
+    CRecordset* rs = *m_recordsets.begin();
+    m_recordsets.erase(m_recordsets.begin());
     rs->Close();
     rs->FreeStatement();
   }
-  m_recordsets.clear();
   m_statements.Clear();
   // A transaction kept in SQL ends here; disconnecting would end it too, this says so.
   if (m_connected && m_inTransaction && m_dialect == Dialect::kSqlite) RollbackQuietly();
-  if (m_hstmt) {
-    SQLFreeHandle(SQL_HANDLE_STMT, Stmt(m_hstmt));
-    m_hstmt = nullptr;
+  m_stmt.Reset();
+  if (m_dbc && m_connected) {
+    if (m_inTransaction && m_dialect != Dialect::kSqlite)
+      SQLEndTran(SQL_HANDLE_DBC, Dbc(m_dbc.Get()), SQL_ROLLBACK);
+    SQLDisconnect(Dbc(m_dbc.Get()));
   }
-  if (m_hdbc) {
-    if (m_connected) {
-      if (m_inTransaction && m_dialect != Dialect::kSqlite)
-        SQLEndTran(SQL_HANDLE_DBC, Dbc(m_hdbc), SQL_ROLLBACK);
-      SQLDisconnect(Dbc(m_hdbc));
-    }
-    SQLFreeHandle(SQL_HANDLE_DBC, Dbc(m_hdbc));
-    m_hdbc = nullptr;
-  }
-  if (m_henv) {
-    SQLFreeHandle(SQL_HANDLE_ENV, Env(m_henv));
-    m_henv = nullptr;
-  }
+  m_dbc.Reset();
+  m_env.Reset();
   m_connected = false;
   m_inTransaction = false;
   m_busyTimeoutMs = 0;
@@ -180,9 +161,9 @@ BOOL CDatabase::BeginTrans() {
     m_inTransaction = true;
     return TRUE;
   }
-  CheckOdbc(SQLSetConnectAttr(Dbc(m_hdbc), SQL_ATTR_AUTOCOMMIT,
+  CheckOdbc(SQLSetConnectAttr(Dbc(m_dbc.Get()), SQL_ATTR_AUTOCOMMIT,
                               reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
-            SQL_HANDLE_DBC, m_hdbc, "BeginTrans");
+            SQL_HANDLE_DBC, m_dbc.Get(), "BeginTrans");
   m_inTransaction = true;
   return TRUE;
 }
@@ -201,10 +182,10 @@ BOOL CDatabase::BeginSnapshot() {
     return TRUE;
   }
   {
-    SQLRETURN rc = SQLSetConnectAttr(Dbc(m_hdbc), SQL_ATTR_TXN_ISOLATION,
+    SQLRETURN rc = SQLSetConnectAttr(Dbc(m_dbc.Get()), SQL_ATTR_TXN_ISOLATION,
                                      reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ),
                                      SQL_IS_UINTEGER);
-    if (m_dialect == Dialect::kPostgres) CheckOdbc(rc, SQL_HANDLE_DBC, m_hdbc, "BeginSnapshot");
+    if (m_dialect == Dialect::kPostgres) CheckOdbc(rc, SQL_HANDLE_DBC, m_dbc.Get(), "BeginSnapshot");
   }
   return BeginTrans();
 }
@@ -268,13 +249,13 @@ void CDatabase::RollbackQuietly() noexcept {
 void CDatabase::CommitTrans() {
   if (!m_connected) throw CDBException("08003", 0, "CommitTrans: connection not open");
   if (m_dialect == Dialect::kSqlite) return EndSqliteTransaction(true);
-  EndTransaction(m_hdbc, SQL_COMMIT, &m_inTransaction, "CommitTrans");
+  EndTransaction(m_dbc.Get(), SQL_COMMIT, &m_inTransaction, "CommitTrans");
 }
 
 void CDatabase::Rollback() {
   if (!m_connected) throw CDBException("08003", 0, "Rollback: connection not open");
   if (m_dialect == Dialect::kSqlite) return EndSqliteTransaction(false);
-  EndTransaction(m_hdbc, SQL_ROLLBACK, &m_inTransaction, "Rollback");
+  EndTransaction(m_dbc.Get(), SQL_ROLLBACK, &m_inTransaction, "Rollback");
 }
 
 void CDatabase::ExecuteSQL(const std::string& sql) {
@@ -321,18 +302,18 @@ bool CDatabase::ExecutePrepared(const std::string& sql) {
   CachedStatement* entry = m_statements.Find(key, m_dialect, &insert.text);
   // An insert seen once is sent as text: one-off statements never pay for a prepared handle.
   if (!entry || entry->inUse || entry->direct || entry->uses < 2) return false;
-  if (!entry->hstmt && !m_statements.Prepare(entry, m_hdbc)) {
+  if (!entry->hstmt && !m_statements.Prepare(entry, m_dbc.Get())) {
     entry->direct = true;
     return false;
   }
   if (!FillValues(entry, m_dialect, insert.params)) {
     // Nothing has run: the text goes as it is, now and from now on.
-    SQLFreeStmt(Stmt(entry->hstmt), SQL_RESET_PARAMS);
+    SQLFreeStmt(Stmt(entry->hstmt.Get()), SQL_RESET_PARAMS);
     entry->valuesBound = false;
     entry->direct = true;
     return false;
   }
-  SQLHSTMT stmt = Stmt(entry->hstmt);
+  SQLHSTMT stmt = Stmt(entry->hstmt.Get());
   SQLRETURN rc = SQLExecute(stmt);
   if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
     // The very error the text would have given (a constraint, a value the column refuses).
@@ -349,21 +330,17 @@ void CDatabase::RunDirect(std::string text) {
 }
 
 void CDatabase::RunDirectOnce(std::string& text) {
-  if (!m_hstmt) {
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(m_hdbc), &stmt), SQL_HANDLE_DBC, m_hdbc,
-              "SQLAllocHandle");
-    m_hstmt = stmt;
-  }
-  SQLRETURN rc = SQLExecDirect(Stmt(m_hstmt), reinterpret_cast<SQLCHAR*>(&text[0]),
+  if (!m_stmt)
+    CheckOdbc(m_stmt.Allocate(m_dbc.Get()), SQL_HANDLE_DBC, m_dbc.Get(), "SQLAllocHandle");
+  SQLRETURN rc = SQLExecDirect(Stmt(m_stmt.Get()), reinterpret_cast<SQLCHAR*>(&text[0]),
                                static_cast<SQLINTEGER>(text.size()));
   // SQL_NO_DATA: a searched UPDATE/DELETE that touched no row, which is not a failure.
   if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
-    CDBException e = MakeDbException(SQL_HANDLE_STMT, m_hstmt, "SQLExecDirect");
-    SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
+    CDBException e = MakeDbException(SQL_HANDLE_STMT, m_stmt.Get(), "SQLExecDirect");
+    SQLFreeStmt(Stmt(m_stmt.Get()), SQL_CLOSE);
     throw e;
   }
-  SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
+  SQLFreeStmt(Stmt(m_stmt.Get()), SQL_CLOSE);
 }
 
 Dialect CDatabase::GetDialect() const { return m_dialect; }

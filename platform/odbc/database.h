@@ -11,6 +11,7 @@
 #include "platform/odbc/connection_string.h"
 #include "platform/odbc/db_exception.h"
 #include "platform/odbc/dialect.h"
+#include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/statement_cache.h"
 
 class CRecordset;
@@ -40,8 +41,9 @@ class CDatabase {
   // Returns TRUE; throws CDBException.
   BOOL OpenEx(const std::string& connect, DWORD options = 0);
   bool IsOpen() const;
-  // Ends every record set still open on this connection, rolls back an open transaction, disconnects.
-  void Close();
+  // Ends every record set still open on this connection, rolls back an open transaction, disconnects
+  // and frees every handle. Never throws; safe when closed.
+  void Close() noexcept;
 
   // Autocommit off until CommitTrans/Rollback (on SQLite: BEGIN IMMEDIATE, so the write lock is
   // taken, or waited for, at the start). BeginTrans returns TRUE; all three throw CDBException.
@@ -73,7 +75,7 @@ class CDatabase {
   void RetryWhileBusy(const std::function<void()>& attempt);
 
   // Plumbing for CRecordset; not for other callers.
-  void* GetConnectionHandle() const { return m_hdbc; }
+  void* GetConnectionHandle() const { return m_dbc.Get(); }
   void NotifyStatement(const std::string& sql) const;
   void AttachRecordset(CRecordset* rs);
   void DetachRecordset(CRecordset* rs);
@@ -89,8 +91,11 @@ class CDatabase {
   // rolls back. Throws CDBException.
   void EndSqliteTransaction(bool commit);
   void RollbackQuietly() noexcept;  // SQLite: ROLLBACK, whatever state the connection is in
+  // Runs open, which connects; when it throws, the connection is closed again before the exception
+  // goes on. The one way out of a failed open.
+  void OpenOrClose(const std::function<void()>& open);
   // Allocates the handles, runs connect on the connection handle (it returns the SQLRETURN of the
-  // connecting call), then reads the dialect. Throws CDBException with everything closed again.
+  // connecting call), then reads the dialect. Throws CDBException, leaving the closing to OpenOrClose.
   void Connect(const std::function<short(void* hdbc)>& connect, const char* what);
   // Runs an INSERT of literals through the prepared statement of its shape, its literals bound.
   // Returns false, having done nothing, when it is to be sent as text instead; throws
@@ -101,9 +106,9 @@ class CDatabase {
     return m_connected && (m_dialect == Dialect::kSqlite || m_dialect == Dialect::kPostgres);
   }
 
-  void* m_henv = nullptr;  // SQLHENV
-  void* m_hdbc = nullptr;  // SQLHDBC
-  void* m_hstmt = nullptr; // SQLHSTMT reused by ExecuteSQL
+  OdbcHandle m_env{OdbcHandleType::kEnvironment};
+  OdbcHandle m_dbc{OdbcHandleType::kConnection};
+  OdbcHandle m_stmt{OdbcHandleType::kStatement};  // reused by ExecuteSQL
   bool m_connected = false;
   bool m_inTransaction = false;
   long m_busyTimeoutMs = 0;

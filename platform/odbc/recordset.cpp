@@ -62,20 +62,16 @@ CRecordset::~CRecordset() {
 }
 
 void CRecordset::AllocStatement() {
-  if (m_hstmt && m_stmtOwner == m_pDatabase) return;
+  if (m_stmt && m_stmtOwner == m_pDatabase) return;
   FreeStatement();
-  SQLHSTMT stmt = SQL_NULL_HSTMT;
   void* dbc = m_pDatabase->GetConnectionHandle();
-  CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc), &stmt), SQL_HANDLE_DBC, dbc,
-            "SQLAllocHandle");
-  m_hstmt = stmt;
+  CheckOdbc(m_stmt.Allocate(dbc), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
   m_stmtOwner = m_pDatabase;
   m_pDatabase->AttachRecordset(this);
 }
 
 void CRecordset::FreeStatement() {
-  if (m_hstmt) SQLFreeHandle(SQL_HANDLE_STMT, Stmt(m_hstmt));
-  m_hstmt = nullptr;
+  m_stmt.Reset();
   m_directBound = false;
   m_directUnbindable = false;  // another connection may have another driver
   if (m_stmtOwner) m_stmtOwner->DetachRecordset(this);
@@ -101,14 +97,14 @@ BOOL CRecordset::OpenOnce(UINT /*nOpenType*/, const char* sql, DWORD /*options*/
   std::string text;
   SQLRETURN rc = SQL_SUCCESS;
   if (!OpenPrepared(written, &text)) {
-    rc = SQLExecDirect(Stmt(m_hstmt), reinterpret_cast<SQLCHAR*>(&text[0]),
+    rc = SQLExecDirect(Stmt(m_stmt.Get()), reinterpret_cast<SQLCHAR*>(&text[0]),
                        static_cast<SQLINTEGER>(text.size()));
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) {
-      CDBException e = MakeDbException(SQL_HANDLE_STMT, m_hstmt, "SQLExecDirect");
-      SQLFreeStmt(Stmt(m_hstmt), SQL_CLOSE);
+      CDBException e = MakeDbException(SQL_HANDLE_STMT, m_stmt.Get(), "SQLExecDirect");
+      SQLFreeStmt(Stmt(m_stmt.Get()), SQL_CLOSE);
       throw e;
     }
-    m_active = m_hstmt;
+    m_active = m_stmt.Get();
   }
   SQLSMALLINT columns = 0;
   if (rc != SQL_NO_DATA) SQLNumResultCols(Stmt(m_active), &columns);
@@ -146,13 +142,13 @@ bool CRecordset::OpenPrepared(const std::string& written, std::string* direct) {
     return false;
   }
   m_params = std::move(query.params);
-  SQLHSTMT stmt = Stmt(entry->hstmt);
+  SQLHSTMT stmt = Stmt(entry->hstmt.Get());
   SQLRETURN rc = SQL_ERROR;
   if (BindParams(stmt, m_pDatabase->GetDialect(), m_params, &m_bound)) rc = SQLExecute(stmt);
   if (OdbcOk(rc) || rc == SQL_NO_DATA) {
     entry->inUse = true;
     m_cached = entry;
-    m_active = entry->hstmt;
+    m_active = entry->hstmt.Get();
     return true;
   }
   CDBException failure = MakeDbException(SQL_HANDLE_STMT, stmt, "SQLExecute");
@@ -189,7 +185,7 @@ void CRecordset::MoveNext() {
 
 void CRecordset::Close() {
   if (m_open && m_active) SQLFreeStmt(Stmt(m_active), SQL_CLOSE);
-  if (m_directBound && m_hstmt) SQLFreeStmt(Stmt(m_hstmt), SQL_UNBIND);  // the next text differs
+  if (m_directBound && m_stmt) SQLFreeStmt(Stmt(m_stmt.Get()), SQL_UNBIND);  // the next text differs
   m_directBound = false;
   if (m_cached && m_stmtOwner) m_stmtOwner->ReleaseStatement(m_cached);
   m_cached = nullptr;
@@ -217,8 +213,8 @@ bool CRecordset::GetFieldValueOrNull(short index, std::string& value) {
 void CRecordset::Fetch() {
   // A query sent directly is bound once it proves to have more than one row: a scan of a table then
   // costs one driver call per row, a single-row lookup pays nothing for bindings it would not use.
-  if (m_rowsRead == 1 && !m_readBound && m_active == m_hstmt && !m_directUnbindable) {
-    m_readBound = m_directColumns.Bind(m_hstmt, m_pDatabase->GetConnectionHandle(), m_columns);
+  if (m_rowsRead == 1 && !m_readBound && m_active == m_stmt.Get() && !m_directUnbindable) {
+    m_readBound = m_directColumns.Bind(m_stmt.Get(), m_pDatabase->GetConnectionHandle(), m_columns);
     m_directBound = m_readBound;
     m_directUnbindable = !m_readBound;
   }

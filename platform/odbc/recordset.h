@@ -11,6 +11,7 @@
 #include "platform/odbc/column_buffers.h"
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/db_exception.h"
+#include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/statement_cache.h"
 
 class CDatabase;
@@ -81,7 +82,7 @@ class CRecordset {
   // read column by column instead.
   bool BindCachedColumns();
 
-  void* m_hstmt = nullptr;           // SQLHSTMT, reused for queries sent directly
+  OdbcHandle m_stmt{OdbcHandleType::kStatement};  // reused for queries sent directly
   void* m_active = nullptr;          // the handle the open result is read from
   CachedStatement* m_cached = nullptr;  // the connection's prepared statement in use, if any
   bool m_readBound = false;          // rows come from bound columns (m_cached's or m_directColumns)

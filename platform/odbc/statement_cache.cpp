@@ -8,19 +8,6 @@
 
 #include "platform/odbc/odbc_error.h"
 
-namespace {
-
-void FreeHandle(CachedStatement* entry) {
-  if (entry->hstmt) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(entry->hstmt));
-  entry->hstmt = nullptr;
-}
-
-}  // namespace
-
-StatementCache::~StatementCache() {
-  for (auto& item : m_entries) FreeHandle(item.second.get());
-}
-
 CachedStatement* StatementCache::Find(const std::string& key, Dialect dialect,
                                       const std::string* text) {
   auto it = m_entries.find(key);
@@ -39,15 +26,13 @@ CachedStatement* StatementCache::Find(const std::string& key, Dialect dialect,
 }
 
 bool StatementCache::Prepare(CachedStatement* entry, void* hdbc) {
-  SQLHSTMT stmt = SQL_NULL_HSTMT;
-  if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(hdbc), &stmt))) return false;
+  if (!OdbcOk(entry->hstmt.Allocate(hdbc))) return false;
   std::string& text = entry->adapted;
-  if (!OdbcOk(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(&text[0]),
-                         static_cast<SQLINTEGER>(text.size())))) {
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(entry->hstmt.Get());
+  if (!OdbcOk(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(&text[0]), static_cast<SQLINTEGER>(text.size())))) {
+    entry->hstmt.Reset();
     return false;
   }
-  entry->hstmt = stmt;
   return true;
 }
 
@@ -57,7 +42,7 @@ void StatementCache::Release(CachedStatement* entry) {
 }
 
 void StatementCache::Remove(CachedStatement* entry) {
-  FreeHandle(entry);
+  entry->hstmt.Reset();
   m_entries.erase(entry->key);  // entry is gone after this
 }
 
@@ -68,7 +53,7 @@ void StatementCache::Clear() {
       entry->stale = true;
       ++it;
     } else {
-      FreeHandle(entry);
+      entry->hstmt.Reset();
       it = m_entries.erase(it);
     }
   }
@@ -139,7 +124,7 @@ SQLRETURN BindText(SQLHSTMT stmt, SQLUSMALLINT n, SQLSMALLINT sqlType, SQLSMALLI
 }  // namespace
 
 bool FillValues(CachedStatement* entry, Dialect dialect, const std::vector<SqlParam>& params) {
-  SQLHSTMT stmt = static_cast<SQLHSTMT>(entry->hstmt);
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(entry->hstmt.Get());
   const bool first = !entry->valuesBound;
   if (first) entry->values.assign(params.size(), BoundParam{});
   if (entry->values.size() != params.size()) return false;

@@ -10,6 +10,7 @@
 
 #include "platform/odbc/column_buffers.h"
 #include "platform/odbc/dialect.h"
+#include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/sql_params.h"
 
 // Values bound to a prepared statement's markers; kept alive by the caller until the execute ends.
@@ -24,7 +25,7 @@ struct BoundParam {
 struct CachedStatement {
   std::string key;         // the query as written, numbers as markers
   std::string adapted;     // AdaptSql(key, dialect)
-  void* hstmt = nullptr;   // SQLHSTMT prepared on adapted; null until the second use
+  OdbcHandle hstmt{OdbcHandleType::kStatement};  // prepared on adapted; none until the second use
   unsigned uses = 0;
   unsigned long long lastUse = 0;
   bool inUse = false;      // a record set reads from hstmt
@@ -43,7 +44,7 @@ class StatementCache {
   static constexpr size_t kMaxEntries = 64;
 
   StatementCache() = default;
-  ~StatementCache();  // frees every handle
+  ~StatementCache() = default;  // every entry frees its handle
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
 

@@ -131,17 +131,14 @@ TEST_P(ExportDriverFailure, AnythingButADatabaseErrorRollsBackAndGives2) {
   Exporter exporter;
   const std::string empty = DumpExchange(m_dbs.exchange);
   // Memory running out half-way through the calendar: nothing of the run may be committed.
-  exporter.m_dbDestination.SetStatementObserver([](const std::string& sql) {
+  exporter.ObserveStatements(nullptr, [](const std::string& sql) {
     if (sql.rfind("INSERT calendar_exceptions", 0) == 0) throw std::bad_alloc();
   });
   EXPECT_EQ(2, RunExportData(exporter, m_dbs, 1));
   EXPECT_EQ(empty, DumpExchange(m_dbs.exchange));
-  EXPECT_FALSE(exporter.m_dbSource.IsOpen());
-  EXPECT_FALSE(exporter.m_dbDestination.IsOpen());
-  EXPECT_EQ(0u, exporter.m_taskIdMap.GetCount());
-  EXPECT_EQ(0u, exporter.m_resourceIdMap.GetCount());
+  EXPECT_TRUE(exporter.HoldsNothing());
 
-  exporter.m_dbDestination.SetStatementObserver(nullptr);
+  exporter.ObserveStatements(nullptr, nullptr);
   EXPECT_EQ(0, RunExportData(exporter, m_dbs, 1));
   EXPECT_EQ(7u, QueryRows(m_dbs.exchange, "SELECT * FROM task_information").size());
 }

@@ -7,6 +7,7 @@
 
 #include "export/literals.h"
 #include "platform/odbc/date_time.h"
+#include "platform/odbc/sql_text.h"
 
 ExportDbs MakeExportDbs(Backend backend, bool withSample) {
   // The product database takes the second login, so that a login sent to the wrong side fails.
@@ -86,8 +87,8 @@ const char* const kNonAsciiName = "Zo\xC3\xAB M\xC3\xBCller \xE2\x80\x94 \xD0\x9
 
 void LoadOwnProject(const TestDb& p) {
   // Rows go in ascending key order so that every server hands them back in the same order.
-  const std::string quote = TextLiteral(kQuoteName);
-  const std::string nonAscii = TextLiteral(kNonAsciiName);
+  const std::string quote = QuoteSqlText(kQuoteName);
+  const std::string nonAscii = QuoteSqlText(kNonAsciiName);
   const char* project =
       "INSERT INTO project (proj_id,proj_name,start_date,finish_date,subject,version,cost,"
       "cost_units,duration,duration_units,actual_start,actual_finish,actual_cost,percent_complete,"

@@ -85,9 +85,8 @@ TEST_P(ExportStatements, TinyProjectSendsExactlyTheseTexts) {
 
   Exporter exporter;
   std::vector<std::string> seen;
-  exporter.m_dbSource.SetStatementObserver([&](const std::string& s) { seen.push_back("S: " + s); });
-  exporter.m_dbDestination.SetStatementObserver(
-      [&](const std::string& s) { seen.push_back("D: " + s); });
+  exporter.ObserveStatements([&](const std::string& s) { seen.push_back("S: " + s); },
+                             [&](const std::string& s) { seen.push_back("D: " + s); });
   ASSERT_EQ(0, RunExportData(exporter, dbs, 1));
 
   const std::string d = "D: ";
