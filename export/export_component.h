@@ -6,6 +6,8 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+using zemra::com::InterfaceDesc;
+
 class CExport : public IExport {
  public:
   using Interface = IExport;

@@ -5,6 +5,8 @@
 #include "frame/object.h"
 #include "frame/registration.h"
 
+using zemra::com::GuidFromString;
+
 template <class T>
 class ClassFactory final : public IClassFactory {
  public:

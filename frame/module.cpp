@@ -1,6 +1,8 @@
 // Module counts and the type-information cache.
 #include "frame/module.h"
 
+using zemra::com::InterfaceDesc;
+
 Module& Module::Instance() {
   static Module module;
   return module;

@@ -9,6 +9,8 @@
 #include "frame/definitions/identity.h"
 #include "platform/com/dispatch.h"
 
+using zemra::com::InterfaceDesc;
+
 class Module {
  public:
   static Module& Instance();

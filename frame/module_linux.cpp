@@ -5,6 +5,9 @@
 
 #include "frame/module.h"
 
+using zemra::com::CreateDispatchTypeInfo;
+using zemra::com::InterfaceDesc;
+
 HRESULT LoadInterfaceTypeInfo(const ComponentIdentity&, const InterfaceDesc& desc, ITypeInfo** out) {
   return CreateDispatchTypeInfo(desc, out);
 }

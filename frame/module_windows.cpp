@@ -4,6 +4,10 @@
 #include "frame/windows/wide_path.h"
 #include "platform/com/com_ptr.h"
 
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::com::InterfaceDesc;
+
 HRESULT LoadInterfaceTypeInfo(const ComponentIdentity& id, const InterfaceDesc& desc, ITypeInfo** out) {
   CComPtr<ITypeLib> library;
   HRESULT hr = LoadRegTypeLib(GuidFromString(id.libid), 1, 0, 0x409, &library);

@@ -20,6 +20,8 @@
 #include "platform/com/free_threaded_marshaler.h"
 #include "platform/com/unknown.h"
 
+using zemra::com::CComPtr;
+
 // An enumerator over no connection points.
 class EmptyConnectionPointEnum final : public IEnumConnectionPoints {
  public:

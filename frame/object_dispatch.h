@@ -5,6 +5,8 @@
 #include "frame/definitions/identity.h"
 #include "platform/com/dispatch.h"
 
+using zemra::com::InterfaceDesc;
+
 // Maps a member name and its parameter names to DISPIDs without regard to case.
 HRESULT ObjectGetIDsOfNames(const ComponentIdentity& id, const InterfaceDesc& desc, LPOLESTR* names, UINT count,
                             DISPID* ids);

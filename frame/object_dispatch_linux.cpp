@@ -1,6 +1,10 @@
 // Dispatch from the member tables: the runtime has no type libraries to read.
 #include "frame/object_dispatch.h"
 
+using zemra::com::DispatchGetIDsOfNames;
+using zemra::com::DispatchInvoke;
+using zemra::com::InterfaceDesc;
+
 HRESULT ObjectGetIDsOfNames(const ComponentIdentity&, const InterfaceDesc& desc, LPOLESTR* names, UINT count,
                             DISPID* ids) {
   return DispatchGetIDsOfNames(desc, names, count, ids);

@@ -4,6 +4,9 @@
 #include "frame/object_dispatch.h"
 #include "platform/com/com_ptr.h"
 
+using zemra::com::CComPtr;
+using zemra::com::InterfaceDesc;
+
 HRESULT ObjectGetIDsOfNames(const ComponentIdentity& id, const InterfaceDesc& desc, LPOLESTR* names, UINT count,
                             DISPID* ids) {
   CComPtr<ITypeInfo> info;

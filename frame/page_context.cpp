@@ -3,6 +3,8 @@
 
 #include <utility>
 
+using zemra::com::CComPtr;
+
 HRESULT PageContext::Start(IUnknown* piUnk) {
   if (piUnk == nullptr) return E_POINTER;
   CComPtr<IScriptingContext> context;

@@ -5,6 +5,8 @@
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
+using zemra::com::CComPtr;
+
 class PageContext {
  public:
   PageContext() = default;

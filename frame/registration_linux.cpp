@@ -5,6 +5,10 @@
 
 #include "frame/settings.h"
 
+using zemra::com::MakeParentFolders;
+using zemra::com::Registry;
+using zemra::com::UpdateRegistry;
+
 namespace {
 
 constexpr const char* kProxyStubDispatch = "{00020424-0000-0000-C000-000000000046}";

@@ -8,6 +8,9 @@
 #include "frame/windows/wide_path.h"
 #include "platform/com/com_ptr.h"
 
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+
 namespace {
 
 std::wstring Wide(const std::string& text) {

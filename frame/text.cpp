@@ -7,6 +7,9 @@
 #include "platform/com/bstr.h"
 #include "platform/com/utf.h"
 
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 std::string ToNarrow(BSTR text) {
   if (text == nullptr) return std::string();
   return NarrowUtf16(text, SysStringLen(text));

@@ -4,6 +4,8 @@
 
 #include "platform/com/bstr.h"
 
+using zemra::com::CComBSTR;
+
 namespace {
 
 std::u16string Wide(BSTR s) { return std::u16string(s, SysStringLen(s)); }

@@ -6,6 +6,10 @@
 #include "platform/com/creation.h"
 #include "platform/com/utf.h"
 
+using zemra::com::CComVariant;
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 namespace {
 
 std::string ToUtf8(BSTR s) { return NarrowUtf16(s, SysStringLen(s)); }

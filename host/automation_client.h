@@ -9,6 +9,9 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/variant.h"
 
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+
 // One failed step: the HRESULT and what a person should read about it.
 struct AutomationError {
   HRESULT hr;

@@ -11,6 +11,9 @@
 #include "host/host_commands.h"
 #include "platform/asp/memory_context.h"
 
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+
 const char kCallUsage[] =
     "usage: zemra call [--json] [--request FILE] [--var NAME=VALUE]... PROGID MEMBER [ARG...]"
     " [-- MEMBER [ARG...]]...\n"

@@ -11,6 +11,8 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::com::CComVariant;
+
 int ReportFailure(const char* command, const AutomationError& error) {
   std::fprintf(stderr, "zemra %s: %s (%s)\n", command, error.message.c_str(), HexHResult(error.hr).c_str());
   return 1;

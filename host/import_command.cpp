@@ -10,6 +10,8 @@
 #include "host/database_job.h"
 #include "import/import_result.h"
 
+using zemra::com::CComVariant;
+
 const char kImportUsage[] =
     "usage: zemra import --source DSN [--source-user USER] [--source-password PWD]\n"
     "                    --dest DSN [--dest-user USER] [--dest-password PWD] --project N [--quiet]\n"

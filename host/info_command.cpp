@@ -16,6 +16,14 @@
 #include "platform/com/typeinfo.h"
 #include "platform/com/utf.h"
 
+using zemra::com::CComPtr;
+using zemra::com::FormatGuid;
+using zemra::com::GuidFromString;
+using zemra::com::LoadLibraryEntry;
+using zemra::com::LoadRegistry;
+using zemra::com::NarrowUtf16;
+using zemra::com::Registry;
+
 const char kInfoUsage[] =
     "usage: zemra info [PROGID|LIB]\n"
     "  without an argument, the registry in use and where each component is registered; with a ProgID\n"

@@ -13,6 +13,11 @@
 #include "platform/com/install_place.h"
 #include "platform/com/registry.h"
 
+using zemra::com::LoadLibraryEntry;
+using zemra::com::Registry;
+using zemra::com::RunningInstallPlace;
+using zemra::com::SetAsideUnreadableRegistry;
+
 const char kRegisterUsage[] =
     "usage: zemra register [LIB...]\n"
     "  registers component libraries in the class registry; an installed zemra registers its own four\n"

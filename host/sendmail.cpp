@@ -12,6 +12,8 @@
 #include "host/automation_client.h"
 #include "host/command_options.h"
 
+using zemra::com::CComVariant;
+
 namespace {
 
 const char kUsage[] =

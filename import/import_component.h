@@ -6,6 +6,8 @@
 #include "frame/definitions/interfaces.h"
 #include "import/importer.h"
 
+using zemra::com::InterfaceDesc;
+
 class CImport : public IImport {
  public:
   using Interface = IImport;

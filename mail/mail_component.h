@@ -7,6 +7,8 @@
 
 namespace zemra::mail {
 
+using zemra::com::InterfaceDesc;
+
 class CMailComponent : public IMailComponent {
  public:
   using Interface = IMailComponent;

@@ -7,6 +7,8 @@
 #include "frame/page_context.h"
 #include "upload/form_upload.h"
 
+using zemra::com::InterfaceDesc;
+
 class CFileUpload : public IFileUpload {
  public:
   using Interface = IFileUpload;

@@ -5,6 +5,9 @@
 #include "frame/text.h"
 #include "platform/com/com_ptr.h"
 
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+
 std::string RequestBodySource::ServerVariable(const std::string& name) {
   CComPtr<IRequestDictionary> variables;
   if (FAILED(m_request->get_ServerVariables(&variables)) || variables == nullptr) return std::string();

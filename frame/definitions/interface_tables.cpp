@@ -3,6 +3,11 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+using zemra::com::GuidFromString;
+using zemra::com::InterfaceDesc;
+using zemra::com::MemberDesc;
+using zemra::com::ParamDesc;
+
 namespace {
 
 constexpr USHORT kIn = PARAMFLAG_FIN;

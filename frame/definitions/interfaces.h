@@ -6,6 +6,8 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
 
+using zemra::com::InterfaceDesc;
+
 extern const IID IID_IExport;
 extern const IID IID_IImport;
 extern const IID IID_IFileUpload;

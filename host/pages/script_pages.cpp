@@ -19,6 +19,9 @@
 
 namespace zemra::host::pages {
 
+using zemra::com::CComVariant;
+using zemra::com::WidenUtf8;
+
 namespace {
 
 // The built-in pages keep their paths; the site has every other one.

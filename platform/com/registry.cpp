@@ -13,6 +13,8 @@
 #include "platform/com/install_place.h"
 #include "platform/settings/setting_reader.h"
 
+namespace zemra::com {
+
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
@@ -351,3 +353,5 @@ HRESULT UpdateRegistry(const std::function<void(Registry&)>& change, const std::
   }
   return S_OK;
 }
+
+}  // namespace zemra::com

@@ -9,6 +9,9 @@
 #include "platform/com/creation.h"
 #include "tests/support/process.h"
 
+using zemra::com::CComPtr;
+using zemra::com::LoadLibraryEntry;
+
 namespace {
 
 using zemra::asp::MemoryScriptingContext;

@@ -11,6 +11,14 @@
 #include "platform/com/registry.h"
 #include "tests/support/process.h"
 
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::com::LoadLibraryEntry;
+using zemra::com::LoadRegistry;
+using zemra::com::LoadedLibraryCount;
+using zemra::com::Registry;
+using zemra::com::UpdateRegistry;
+
 namespace {
 
 struct Library {

@@ -20,6 +20,8 @@
 #include "platform/com/registry.h"
 #include "upload/spool_file.h"
 
+using zemra::com::Registry;
+
 namespace {
 
 using zemra::host::pages::SpoolFolder;

@@ -13,6 +13,9 @@
 #include "platform/com/utf.h"
 #include "tests/support/process.h"
 
+using zemra::com::CComPtr;
+using zemra::com::NarrowUtf16;
+
 namespace {
 
 using zemra::asp::MemoryScriptingContext;

@@ -8,6 +8,11 @@
 #include "platform/com/com_ptr.h"
 #include "windows_test_support.h"
 
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::com::InterfaceDesc;
+using zemra::com::MemberDesc;
+
 namespace {
 
 class TypeLibraryTest : public ::testing::TestWithParam<TestedComponent> {

@@ -7,6 +7,8 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+using zemra::com::InterfaceDesc;
+
 struct TestedComponent {
   const ComponentIdentity* identity;
   const InterfaceDesc* desc;

@@ -9,6 +9,10 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+using zemra::com::InterfaceDesc;
+using zemra::com::MemberDesc;
+using zemra::com::ParamDesc;
+
 namespace {
 
 struct Component {

@@ -15,6 +15,8 @@
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
+using zemra::com::GuidFromString;
+
 namespace {
 
 const CLSID kClsid = GuidFromString("{5E0C2D41-7B0A-4C61-9F23-6A1B0C2D3E4F}");
