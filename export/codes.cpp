@@ -6,6 +6,8 @@
 
 #include "platform/odbc/leading_integer.h"
 
+using zemra::odbc::LeadingInteger;
+
 int DurationUnitsCode(const std::string& durationUnits) {
   if (durationUnits.empty()) return 0;
   switch (durationUnits[0]) {

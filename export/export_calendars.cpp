@@ -5,6 +5,8 @@
 #include "export/literals.h"
 #include "export/step_support.h"
 
+using zemra::odbc::CDBException;
+
 int Exporter::ExportCalendars() {
   m_calendarSet.m_strFilter = IdFilter("cal_id", m_projectSet.m_cal_id);
   try {

@@ -6,6 +6,8 @@
 #include "export/literals.h"
 #include "export/step_support.h"
 
+using zemra::odbc::CDBException;
+
 int Exporter::ExportTaskLinks() {
   m_taskLinkSet.m_strFilter = IdFilter("proj_id", m_projectSet.m_proj_id);
   try {

@@ -6,6 +6,9 @@
 #include "export/step_support.h"
 #include "platform/odbc/sql_text.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::QuoteSqlText;
+
 int Exporter::ExportResources() {
   m_resourceSet.m_strFilter.clear();
   try {

@@ -7,6 +7,9 @@
 #include "export/step_support.h"
 #include "platform/odbc/sql_text.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::QuoteSqlText;
+
 int Exporter::ExportTasks() {
   m_taskInfoSet.m_strFilter = IdFilter("proj_id", m_projectSet.m_proj_id);
   try {

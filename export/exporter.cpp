@@ -12,6 +12,15 @@
 #include "platform/odbc/sql_text.h"
 #include "platform/odbc/transaction_guard.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::ConnectionCloser;
+using zemra::odbc::DataSourceLogin;
+using zemra::odbc::NextNumberAfterMaximum;
+using zemra::odbc::QuoteSqlText;
+using zemra::odbc::TransactionGuard;
+
 int Exporter::ExportData(const std::string& sourceDsn, const std::string& sourceUid,
                          const std::string& sourcePwd, const std::string& destDsn,
                          const std::string& destUid, const std::string& destPwd, long projectId) {

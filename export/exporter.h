@@ -18,6 +18,10 @@
 #include "export/recordsets/task_link_set.h"
 #include "platform/odbc/database.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::DataSourceLogin;
+
 class Exporter {
  public:
   Exporter() = default;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+using zemra::odbc::CTime;
+
 namespace {
 
 // Appends v in decimal, at least minDigits digits (zeros in front), a minus when negative.

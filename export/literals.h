@@ -7,6 +7,8 @@
 #include "platform/com/types.h"
 #include "platform/odbc/date_time.h"
 
+using zemra::odbc::CTime;
+
 // Returns "MM/DD/YYYY h:m:s": month and day with two digits, time fields without leading zeros
 // (7 March 1999 08:05:00 gives "03/07/1999 8:5:0").
 std::string FormatDateTime(const CTime& t);

@@ -7,6 +7,8 @@
 
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::CRecordset;
+
 // Returns head + the values joined by "," + ")". head ends in "VALUES(" and carries the column list.
 std::string InsertStatement(const char* head, std::initializer_list<std::string> values);
 

@@ -5,6 +5,10 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 // True when the query opens on the connection; database errors mean no.

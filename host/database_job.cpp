@@ -12,6 +12,11 @@
 #include "platform/odbc/recordset.h"
 
 using zemra::com::CComVariant;
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 
 int ReportFailure(const char* command, const AutomationError& error) {
   std::fprintf(stderr, "zemra %s: %s (%s)\n", command, error.message.c_str(), HexHResult(error.hr).c_str());

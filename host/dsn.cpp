@@ -19,6 +19,8 @@
 #include "host/db_commands.h"
 #include "platform/odbc/connection_string.h"
 
+using zemra::odbc::IsValidDataSourceName;
+
 const char kDsnUsage[] =
     "usage: zemra dsn add NAME --sqlite FILE\n"
     "       zemra dsn add NAME --postgresql \"host=H port=P dbname=D [user=U]\"\n"

@@ -9,6 +9,9 @@
 #include "platform/odbc/database.h"
 #include "schema/schema.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+
 const char kInitDbUsage[] =
     "usage: zemra init-db --kind product|exchange [--sample] DSN [UID [PWD]]\n"
     "  creates the product or exchange schema through the data source; --sample also loads the\n"

@@ -9,6 +9,11 @@
 #include "platform/odbc/leading_integer.h"
 #include "platform/odbc/sql_text.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+using zemra::odbc::LeadingInteger;
+using zemra::odbc::QuoteSqlText;
+
 int Importer::ImportCalendars() {
   m_writtenCalendarId.clear();
   try {

@@ -7,6 +7,9 @@
 #include "import/text_values.h"
 #include "import/value_list.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 constexpr const char* kTaskNumberQuery = "select taskid from task_information where projectid=";

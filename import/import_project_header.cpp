@@ -8,6 +8,10 @@
 #include "import/value_list.h"
 #include "platform/odbc/leading_integer.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+using zemra::odbc::LeadingInteger;
+
 int Importer::ImportProjectHeader() {
   try {
     const std::string query =

@@ -13,6 +13,11 @@
 #include "platform/odbc/leading_integer.h"
 #include "platform/odbc/sql_text.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+using zemra::odbc::LeadingInteger;
+using zemra::odbc::QuoteSqlText;
+
 int Importer::ImportResources() {
   try {
     const std::string query =

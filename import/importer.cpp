@@ -11,6 +11,14 @@
 #include "platform/odbc/next_number.h"
 #include "platform/odbc/transaction_guard.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::ConnectionCloser;
+using zemra::odbc::DataSourceLogin;
+using zemra::odbc::NextNumberAfterMaximum;
+using zemra::odbc::TransactionGuard;
+
 Importer::Importer() = default;
 
 Importer::~Importer() = default;

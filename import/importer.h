@@ -10,6 +10,10 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::DataSourceLogin;
+
 class Importer {
  public:
   Importer();

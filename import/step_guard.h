@@ -8,6 +8,8 @@
 #include "import/value_list.h"
 #include "platform/odbc/db_exception.h"
 
+using zemra::odbc::CDBException;
+
 // Runs f; returns true when it raised a database error or met an invalid number value.
 template <class F>
 bool Failed(F&& f) {

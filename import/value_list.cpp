@@ -4,6 +4,8 @@
 #include "import/text_values.h"
 #include "platform/odbc/sql_text.h"
 
+using zemra::odbc::QuoteSqlText;
+
 const std::string& CheckedNumber(const std::string& text) {
   if (!IsNumericLiteral(text)) throw CInvalidValue();
   return text;

@@ -9,6 +9,9 @@
 #include "schema/embedded_sql.h"
 #include "schema/sql_script.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::Dialect;
+
 namespace {
 
 const char* BackendFolder(Dialect d) {

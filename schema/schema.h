@@ -4,6 +4,8 @@
 
 #include <string>
 
+using zemra::odbc::CDatabase;
+
 class CDatabase;
 
 enum class SchemaKind { kProduct, kExchange };

@@ -14,6 +14,9 @@
 
 #include "platform/odbc/dialect.h"
 
+using zemra::odbc::AdaptSql;
+using zemra::odbc::Dialect;
+
 namespace {
 
 double Since(std::chrono::steady_clock::time_point start) {

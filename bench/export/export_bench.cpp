@@ -18,6 +18,8 @@
 #include "bench/export/product_generator.h"
 #include "export/exporter.h"
 
+using zemra::odbc::CDatabase;
+
 namespace {
 
 const std::vector<std::string> kExchangeTables = {

@@ -5,6 +5,8 @@
 
 #include "platform/odbc/database.h"
 
+using zemra::odbc::CDatabase;
+
 ProductSize ProductSizeFor(double scale) {
   long tasks = static_cast<long>(20000 * scale);
   return {tasks, 2 * tasks, tasks, 200, 20};

@@ -2,6 +2,8 @@
 // assignments, 20 000 links and 200 resources, with a calendar of seven working days and holidays.
 #pragma once
 
+using zemra::odbc::CDatabase;
+
 class CDatabase;
 
 struct ProductSize {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+using zemra::odbc::CDatabase;
+
 namespace {
 
 // Sends rows in batches of multi-row INSERTs.

@@ -4,6 +4,8 @@
 
 #include "platform/odbc/database.h"
 
+using zemra::odbc::CDatabase;
+
 struct GeneratedSize {
   int tasks;
   int assignments;

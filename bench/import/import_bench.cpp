@@ -18,6 +18,8 @@
 #include "bench/import/exchange_generator.h"
 #include "import/importer.h"
 
+using zemra::odbc::CDatabase;
+
 namespace {
 
 const std::vector<std::string> kProductTables = {"project",  "calendar",  "calendar_work",

@@ -1,6 +1,9 @@
 // CAssignmentSet: the binding of [dbo].[assignment].
 #include "export/recordsets/assignment_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CAssignmentSet::CAssignmentSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[assignment]");
   BindLong("proj_id", &m_proj_id);

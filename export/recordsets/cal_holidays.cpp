@@ -1,6 +1,9 @@
 // CCalHolidays: the binding of [dbo].[calendar_holidays].
 #include "export/recordsets/cal_holidays.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CCalHolidays::CCalHolidays(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[calendar_holidays]");
   BindLong("cal_id", &m_cal_id);

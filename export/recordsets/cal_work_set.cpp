@@ -1,6 +1,9 @@
 // CCalWorkSet: the binding of [dbo].[calendar_work].
 #include "export/recordsets/cal_work_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CCalWorkSet::CCalWorkSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[calendar_work]");
   BindLong("cal_id", &m_cal_id);

@@ -9,6 +9,10 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CCalWorkSet : public CRecordset {
  public:
   // Binds every column of [dbo].[calendar_work]; unbound from any connection until m_pDatabase is

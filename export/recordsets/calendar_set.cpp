@@ -1,6 +1,9 @@
 // CCalendarSet: the binding of [dbo].[calendar].
 #include "export/recordsets/calendar_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CCalendarSet::CCalendarSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[calendar]");
   BindLong("cal_id", &m_cal_id);

@@ -8,6 +8,9 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 class CCalendarSet : public CRecordset {
  public:
   // Binds every column of [dbo].[calendar]; unbound from any connection until m_pDatabase is set.

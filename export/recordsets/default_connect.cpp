@@ -3,6 +3,8 @@
 
 #include "frame/settings.h"
 
+using zemra::odbc::DataSourceLogin;
+
 DataSourceLogin ProductDefaultConnect() {
   return {"zarare", ReadSetting(kProductUserSetting), ReadSecret(kProductPasswordSetting).value_or("")};
 }

@@ -1,6 +1,9 @@
 // CProgressSet: the binding of [dbo].[progress].
 #include "export/recordsets/progress_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CProgressSet::CProgressSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[progress]");
   BindLong("proj_id", &m_proj_id);

@@ -1,6 +1,9 @@
 // CProjectSet: the binding of [dbo].[project].
 #include "export/recordsets/project_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CProjectSet::CProjectSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[project]");
   BindLong("proj_id", &m_proj_id);

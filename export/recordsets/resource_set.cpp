@@ -1,6 +1,9 @@
 // CResourceSet: the binding of [dbo].[resource].
 #include "export/recordsets/resource_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CResourceSet::CResourceSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[resource]");
   BindLong("res_id", &m_res_id);

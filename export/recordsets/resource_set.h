@@ -9,6 +9,10 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CResourceSet : public CRecordset {
  public:
   // Binds every column of [dbo].[resource]; unbound from any connection until m_pDatabase is set.

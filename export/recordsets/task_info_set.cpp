@@ -1,6 +1,9 @@
 // CTaskInfoSet: the binding of [dbo].[task].
 #include "export/recordsets/task_info_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CTaskInfoSet::CTaskInfoSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[task]");
   BindLong("proj_id", &m_proj_id);

@@ -1,6 +1,9 @@
 // CTaskLinkSet: the binding of [dbo].[task_link].
 #include "export/recordsets/task_link_set.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CTaskLinkSet::CTaskLinkSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[task_link]");
   BindLong("proj_id", &m_proj_id);

@@ -9,6 +9,9 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 class CTaskLinkSet : public CRecordset {
  public:
   // Binds every column of [dbo].[task_link]; unbound from any connection until m_pDatabase is set.

@@ -15,6 +15,11 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 bool Exists(const std::string& path) {

@@ -7,6 +7,12 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::Dialect;
+
 namespace {
 
 class ConnectionTest : public testing::TestWithParam<Backend> {

@@ -13,6 +13,9 @@
 #include "platform/odbc/database.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;

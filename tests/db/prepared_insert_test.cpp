@@ -10,6 +10,9 @@
 #include "platform/odbc/database.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+
 namespace {
 
 class PreparedInsert : public testing::TestWithParam<Backend> {

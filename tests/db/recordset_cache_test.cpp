@@ -9,6 +9,10 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 class RecordsetCache : public testing::TestWithParam<Backend> {

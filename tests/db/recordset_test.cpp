@@ -10,6 +10,11 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 namespace {
 
 // A bound set over the test table, the way the product record sets are written.

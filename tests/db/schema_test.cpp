@@ -6,6 +6,10 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;

@@ -10,6 +10,10 @@
 #include "platform/odbc/connection_closer.h"
 #include "tests/support/test_db.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::ConnectionCloser;
+using zemra::odbc::TransactionGuard;
+
 namespace {
 
 class Transaction : public testing::TestWithParam<Backend> {

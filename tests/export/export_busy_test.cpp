@@ -12,6 +12,9 @@
 #include "platform/odbc/recordset.h"
 #include "tests/export/export_fixture.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 enum class Holder { kWriter, kReader };

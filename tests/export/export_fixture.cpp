@@ -9,6 +9,10 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/sql_text.h"
 
+using zemra::odbc::CTime;
+using zemra::odbc::ParseDateTimeText;
+using zemra::odbc::QuoteSqlText;
+
 ExportDbs MakeExportDbs(Backend backend, bool withSample) {
   // The product database takes the second login, so that a login sent to the wrong side fails.
   ExportDbs dbs{CreateSchemaDb(backend, SchemaKind::kProduct, withSample, DbRole::kSecond),

@@ -19,6 +19,10 @@
 #include "platform/odbc/database.h"
 #include "tests/export/export_fixture.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 namespace {
 
 class RecordSets : public testing::TestWithParam<Backend> {

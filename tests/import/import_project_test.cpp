@@ -6,6 +6,9 @@
 
 #include "tests/import/import_db.h"
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+
 namespace {
 
 class ImportProject : public testing::TestWithParam<Backend> {

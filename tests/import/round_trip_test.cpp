@@ -23,6 +23,9 @@
 #include "import/exchange_tables.h"
 #include "tests/import/import_db.h"
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CTime;
+
 namespace {
 
 // A date as text; a missing one (read as 1 January 1970) as "none".

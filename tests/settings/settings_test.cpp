@@ -21,6 +21,8 @@
 #include "upload/spool_file.h"
 
 using zemra::com::Registry;
+using zemra::odbc::DataSourceLogin;
+
 
 namespace {
 

@@ -20,6 +20,11 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::DataSourceLogin;
+
 namespace {
 
 constexpr const char* kDefaultSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";

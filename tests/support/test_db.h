@@ -13,6 +13,8 @@
 #include "platform/odbc/connection_string.h"
 #include "schema/schema.h"
 
+using zemra::odbc::DataSourceLogin;
+
 enum class Backend { kSqlite, kPostgres };
 // Lets gtest print a Backend parameter by name.
 void PrintTo(Backend backend, std::ostream* os);
