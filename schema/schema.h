@@ -4,9 +4,11 @@
 
 #include <string>
 
-using zemra::odbc::CDatabase;
-
+namespace zemra::odbc {
 class CDatabase;
+}  // namespace zemra::odbc
+
+using zemra::odbc::CDatabase;
 
 enum class SchemaKind { kProduct, kExchange };
 

@@ -2,9 +2,11 @@
 // assignments, 20 000 links and 200 resources, with a calendar of seven working days and holidays.
 #pragma once
 
-using zemra::odbc::CDatabase;
-
+namespace zemra::odbc {
 class CDatabase;
+}  // namespace zemra::odbc
+
+using zemra::odbc::CDatabase;
 
 struct ProductSize {
   long tasks, assignments, links, resources, holidays;
