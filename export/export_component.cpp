@@ -6,6 +6,8 @@
 #include "frame/data_source_check.h"
 #include "frame/text.h"
 
+using zemra::frame::ToNarrow;
+
 STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD, BSTR DestinationDSN,
                                  BSTR DestinationUID, BSTR DestinationPWD, LONG ProjectID, INT* Result) {
   if (Result == nullptr) return E_POINTER;
@@ -20,7 +22,7 @@ STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD,
 }
 
 STDMETHODIMP CExport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
-  return ::IsODBCValid(DSN, UID, PWD, Result);
+  return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
 }
 
 ZEMRA_COMPONENT_ENTRY_POINTS(CExport)

@@ -7,6 +7,10 @@
 #include "frame/definitions/interfaces.h"
 
 using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kIExportDesc;
+
 
 class CExport : public IExport {
  public:

@@ -5,6 +5,8 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::frame {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -51,3 +53,5 @@ HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
   }
   return S_OK;
 }
+
+}  // namespace zemra::frame

@@ -5,6 +5,8 @@
 
 #include "frame/module.h"
 
+namespace zemra::frame {
+
 using zemra::com::CreateDispatchTypeInfo;
 using zemra::com::InterfaceDesc;
 
@@ -19,3 +21,5 @@ std::string ThisLibraryPath() {
   if (realpath(info.dli_fname, resolved) == nullptr) return info.dli_fname;
   return resolved;
 }
+
+}  // namespace zemra::frame

@@ -4,6 +4,8 @@
 #include "frame/windows/wide_path.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::frame {
+
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 using zemra::com::InterfaceDesc;
@@ -24,3 +26,5 @@ std::string ThisLibraryPath() {
   narrow.resize(narrow.size() - 1);
   return narrow;
 }
+
+}  // namespace zemra::frame

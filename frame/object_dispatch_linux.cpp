@@ -1,6 +1,8 @@
 // Dispatch from the member tables: the runtime has no type libraries to read.
 #include "frame/object_dispatch.h"
 
+namespace zemra::frame {
+
 using zemra::com::DispatchGetIDsOfNames;
 using zemra::com::DispatchInvoke;
 using zemra::com::InterfaceDesc;
@@ -14,3 +16,5 @@ HRESULT ObjectInvoke(const ComponentIdentity&, const InterfaceDesc& desc, void* 
                      WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
   return DispatchInvoke(desc, self, dispid, riid, flags, params, result, excepInfo, argErr);
 }
+
+}  // namespace zemra::frame

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace zemra::frame {
+
 using zemra::com::CComPtr;
 
 HRESULT PageContext::Start(IUnknown* piUnk) {
@@ -39,3 +41,5 @@ void PageContext::End() {
   m_session.Release();
   m_application.Release();
 }
+
+}  // namespace zemra::frame

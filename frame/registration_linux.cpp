@@ -5,6 +5,8 @@
 
 #include "frame/settings.h"
 
+namespace zemra::frame {
+
 using zemra::com::MakeParentFolders;
 using zemra::com::Registry;
 using zemra::com::UpdateRegistry;
@@ -71,3 +73,5 @@ std::string RegistrationLogPath() {
 }
 
 void PrepareRegistrationLogFolder(const std::string& logPath) { MakeParentFolders(logPath); }
+
+}  // namespace zemra::frame

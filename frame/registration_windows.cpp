@@ -8,6 +8,8 @@
 #include "frame/windows/wide_path.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::frame {
+
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 
@@ -100,3 +102,5 @@ void UnregisterComponent(const ComponentIdentity& id) {
 std::string RegistrationLogPath() { return TextSetting(kRegistrationLogSetting.name, "c:\\reg.txt"); }
 
 void PrepareRegistrationLogFolder(const std::string&) {}
+
+}  // namespace zemra::frame

@@ -4,6 +4,8 @@
 
 #include "platform/com/bstr.h"
 
+namespace zemra::frame {
+
 using zemra::com::CComBSTR;
 
 namespace {
@@ -47,3 +49,5 @@ TEST(ToWideResult, DecodesUtf8AndKeepsStrayBytes) {
     SysFreeString(w);
   }
 }
+
+}  // namespace zemra::frame

@@ -23,6 +23,12 @@ using zemra::com::LoadLibraryEntry;
 using zemra::com::LoadRegistry;
 using zemra::com::NarrowUtf16;
 using zemra::com::Registry;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kImportIdentity;
+using zemra::frame::kMailComponentIdentity;
+
 
 const char kInfoUsage[] =
     "usage: zemra info [PROGID|LIB]\n"

@@ -6,6 +6,9 @@
 #include "frame/text.h"
 #include "import/import_result.h"
 
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
 namespace {
 
 // A report list handed out as a new string; a string that cannot be made is a null text.
@@ -43,7 +46,7 @@ STDMETHODIMP CImport::get_NullCalName(BSTR* pVal) { return GiveList(m_importer.N
 STDMETHODIMP CImport::get_NullResName(BSTR* pVal) { return GiveList(m_importer.NullResName(), pVal); }
 
 STDMETHODIMP CImport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
-  return ::IsODBCValid(DSN, UID, PWD, Result);
+  return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
 }
 
 ZEMRA_COMPONENT_ENTRY_POINTS(CImport)

@@ -7,6 +7,10 @@
 #include "import/importer.h"
 
 using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kIImportDesc;
+using zemra::frame::kImportIdentity;
+
 
 class CImport : public IImport {
  public:

@@ -6,6 +6,10 @@
 #include "frame/random_source.h"
 #include "frame/settings.h"
 
+using zemra::frame::ReadSecret;
+using zemra::frame::SystemRandomBytes;
+using zemra::frame::kResourcePasswordSetting;
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

@@ -8,6 +8,8 @@
 
 #include "frame/settings.h"
 
+using zemra::frame::kResourcePasswordSetting;
+
 namespace {
 
 // Sets or clears the setting for one test and restores the previous state afterwards.

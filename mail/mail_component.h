@@ -8,6 +8,10 @@
 namespace zemra::mail {
 
 using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::PageContext;
+using zemra::frame::kIMailComponentDesc;
+using zemra::frame::kMailComponentIdentity;
 
 class CMailComponent : public IMailComponent {
  public:

@@ -8,6 +8,9 @@
 #include "frame/text.h"
 #include "upload/request_body_source.h"
 
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
 namespace {
 
 // Stores what `answer` gives in *out and returns S_OK; when memory runs out on the way, stores

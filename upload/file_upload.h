@@ -8,6 +8,11 @@
 #include "upload/form_upload.h"
 
 using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::PageContext;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kIFileUploadDesc;
+
 
 class CFileUpload : public IFileUpload {
  public:

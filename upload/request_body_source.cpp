@@ -7,6 +7,9 @@
 
 using zemra::com::CComPtr;
 using zemra::com::CComVariant;
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
 
 std::string RequestBodySource::ServerVariable(const std::string& name) {
   CComPtr<IRequestDictionary> variables;

@@ -10,6 +10,8 @@
 
 #include "frame/settings.h"
 
+using zemra::frame::SpoolFolderSetting;
+
 std::string SpoolDirectory() { return SpoolFolderSetting(); }
 
 SpoolFile::~SpoolFile() { Close(); }

@@ -15,6 +15,8 @@
 #include "frame/settings.h"
 #include "upload/spool_file.h"
 
+using zemra::frame::kSpoolDirSetting;
+
 std::string SpoolDirectory() {
   if (std::optional<std::string> folder = Setting(kSpoolDirSetting.name)) return *folder;
   // The drive of the current directory ("D:" for D:\web\scripts); its root takes the spool files.

@@ -4,6 +4,11 @@
 #include "frame/settings.h"
 
 using zemra::odbc::DataSourceLogin;
+using zemra::frame::ReadSecret;
+using zemra::frame::ReadSetting;
+using zemra::frame::kProductPasswordSetting;
+using zemra::frame::kProductUserSetting;
+
 
 DataSourceLogin ProductDefaultConnect() {
   return {"zarare", ReadSetting(kProductUserSetting), ReadSecret(kProductPasswordSetting).value_or("")};

@@ -6,8 +6,6 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
 
-using zemra::com::InterfaceDesc;
-
 extern const IID IID_IExport;
 extern const IID IID_IImport;
 extern const IID IID_IFileUpload;
@@ -64,6 +62,10 @@ struct IMailComponent : public IDispatch {
                       LONG* MailStatus) = 0;
 };
 
+namespace zemra::frame {
+
+using zemra::com::InterfaceDesc;
+
 // Member tables, the source of dispatch and type information.
 extern const InterfaceDesc kIExportDesc;
 extern const InterfaceDesc kIImportDesc;
@@ -72,3 +74,5 @@ extern const InterfaceDesc kIMailComponentDesc;
 
 constexpr DISPID kDispidOnStartPage = 0x60020000;
 constexpr DISPID kDispidOnEndPage = 0x60020001;
+
+}  // namespace zemra::frame

@@ -8,6 +8,8 @@
 #include "tests/support/process.h"
 #include "tests/support/test_db.h"
 
+using zemra::frame::CheckDataSource;
+
 namespace {
 
 class DataSourceCheck : public testing::TestWithParam<Backend> {

@@ -11,6 +11,9 @@
 
 using zemra::com::CComPtr;
 using zemra::com::LoadLibraryEntry;
+using zemra::frame::kDispidOnEndPage;
+using zemra::frame::kDispidOnStartPage;
+
 
 namespace {
 

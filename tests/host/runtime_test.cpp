@@ -18,6 +18,12 @@ using zemra::com::LoadRegistry;
 using zemra::com::LoadedLibraryCount;
 using zemra::com::Registry;
 using zemra::com::UpdateRegistry;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kImportIdentity;
+using zemra::frame::kMailComponentIdentity;
+
 
 namespace {
 

@@ -22,6 +22,8 @@
 
 using zemra::com::Registry;
 using zemra::odbc::DataSourceLogin;
+using zemra::frame::RegistrationLogPath;
+
 
 
 namespace {

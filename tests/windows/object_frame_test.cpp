@@ -12,6 +12,9 @@ using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 using zemra::com::InterfaceDesc;
 using zemra::com::MemberDesc;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kMailComponentIdentity;
+
 
 namespace {
 

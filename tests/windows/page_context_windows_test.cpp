@@ -5,6 +5,8 @@
 
 #include "frame/page_context.h"
 
+using zemra::frame::PageContext;
+
 namespace {
 
 

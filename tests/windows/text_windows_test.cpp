@@ -4,6 +4,9 @@
 
 #include "frame/text.h"
 
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
 namespace {
 
 struct Bstr {

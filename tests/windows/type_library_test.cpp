@@ -12,6 +12,8 @@ using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 using zemra::com::InterfaceDesc;
 using zemra::com::MemberDesc;
+using zemra::frame::ComponentIdentity;
+
 
 namespace {
 

@@ -8,6 +8,16 @@
 #include "frame/definitions/interfaces.h"
 
 using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kIExportDesc;
+using zemra::frame::kIFileUploadDesc;
+using zemra::frame::kIImportDesc;
+using zemra::frame::kIMailComponentDesc;
+using zemra::frame::kImportIdentity;
+using zemra::frame::kMailComponentIdentity;
+
 
 struct TestedComponent {
   const ComponentIdentity* identity;
