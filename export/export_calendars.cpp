@@ -5,6 +5,8 @@
 #include "export/literals.h"
 #include "export/step_support.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDBException;
 
 int Exporter::ExportCalendars() {
@@ -100,3 +102,5 @@ int Exporter::ExportWorkingTimes() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

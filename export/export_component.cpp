@@ -6,6 +6,8 @@
 #include "frame/data_source_check.h"
 #include "frame/text.h"
 
+namespace zemra::exporting {
+
 using zemra::frame::ToNarrow;
 
 STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD, BSTR DestinationDSN,
@@ -25,4 +27,7 @@ STDMETHODIMP CExport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
   return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
 }
 
-ZEMRA_COMPONENT_ENTRY_POINTS(CExport)
+}  // namespace zemra::exporting
+
+// The library's exports stay global: the system looks them up by these names.
+ZEMRA_COMPONENT_ENTRY_POINTS(zemra::exporting::CExport)

@@ -6,6 +6,8 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+namespace zemra::exporting {
+
 using zemra::com::InterfaceDesc;
 using zemra::frame::ComponentIdentity;
 using zemra::frame::kExportIdentity;
@@ -25,3 +27,5 @@ class CExport : public IExport {
  private:
   Exporter m_exporter;
 };
+
+}  // namespace zemra::exporting

@@ -6,6 +6,8 @@
 #include "export/literals.h"
 #include "export/step_support.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDBException;
 
 int Exporter::ExportTaskLinks() {
@@ -48,3 +50,5 @@ int Exporter::ExportTaskLinks() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

@@ -6,6 +6,8 @@
 #include "export/step_support.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::QuoteSqlText;
 
@@ -89,3 +91,5 @@ int Exporter::ExportAssignments() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

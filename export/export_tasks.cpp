@@ -7,6 +7,8 @@
 #include "export/step_support.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::QuoteSqlText;
 
@@ -83,3 +85,5 @@ int Exporter::ExportPercentComplete() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

@@ -12,6 +12,8 @@
 #include "platform/odbc/sql_text.h"
 #include "platform/odbc/transaction_guard.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -134,3 +136,5 @@ void Exporter::BindSets(CDatabase* db) {
                         &m_calHolidays, &m_calWorkSet,  &m_progressSet};
   for (CRecordset* s : sets) s->m_pDatabase = db;
 }
+
+}  // namespace zemra::exporting

@@ -18,6 +18,8 @@
 #include "export/recordsets/task_link_set.h"
 #include "platform/odbc/database.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::DataSourceLogin;
@@ -91,3 +93,5 @@ class Exporter {
 
   CRecordset m_maxQuery;  // the plain reader of NextUniqueID, on m_dbDestination
 };
+
+}  // namespace zemra::exporting

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace zemra::exporting {
+
 using zemra::odbc::CTime;
 
 namespace {
@@ -68,3 +70,5 @@ double ClampMoney(double v) {
 }
 
 long ClampPercent(long v) { return v > 100 ? 0 : v; }
+
+}  // namespace zemra::exporting

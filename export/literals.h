@@ -7,6 +7,8 @@
 #include "platform/com/types.h"
 #include "platform/odbc/date_time.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CTime;
 
 // Returns "MM/DD/YYYY h:m:s": month and day with two digits, time fields without leading zeros
@@ -28,3 +30,5 @@ std::string FlagValue(BOOL v);
 double ClampMoney(double v);
 // Returns v, or 0 when v is above 100 (negative percentages are kept).
 long ClampPercent(long v);
+
+}  // namespace zemra::exporting

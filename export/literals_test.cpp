@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace zemra::exporting {
+
 using zemra::odbc::CTime;
 
 TEST(FormatDateTime, WritesWhatTheCFormatWould) {
@@ -58,3 +60,5 @@ TEST(Clamps, MoneyAndPercent) {
   EXPECT_EQ(100, ClampPercent(100));
   EXPECT_EQ(-3, ClampPercent(-3));
 }
+
+}  // namespace zemra::exporting

@@ -7,6 +7,8 @@
 
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CRecordset;
 
 // Returns head + the values joined by "," + ")". head ends in "VALUES(" and carries the column list.
@@ -26,3 +28,5 @@ class SetCloser {
 
 // Returns "<column> = <id>", the filter the steps put on a set.
 std::string IdFilter(const char* column, long id);
+
+}  // namespace zemra::exporting

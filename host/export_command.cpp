@@ -8,6 +8,10 @@
 #include "export/export_result.h"
 #include "host/database_job.h"
 
+using zemra::exporting::ExportResultMeaning;
+using zemra::exporting::kExportOk;
+
+
 const char kExportUsage[] =
     "usage: zemra export --source DSN [--source-user USER] [--source-password PWD]\n"
     "                    --dest DSN [--dest-user USER] [--dest-password PWD] --project N [--quiet]\n"

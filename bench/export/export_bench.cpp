@@ -19,6 +19,8 @@
 #include "export/exporter.h"
 
 using zemra::odbc::CDatabase;
+using zemra::exporting::Exporter;
+
 
 namespace {
 

@@ -1,6 +1,8 @@
 // CCalHolidays: the binding of [dbo].[calendar_holidays].
 #include "export/recordsets/cal_holidays.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 
@@ -14,3 +16,5 @@ CCalHolidays::CCalHolidays(CDatabase* db) : CRecordset(db) {
   BindBool("working", &m_working);
   BindLong("notes", &m_notes);
 }
+
+}  // namespace zemra::exporting

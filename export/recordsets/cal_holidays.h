@@ -9,6 +9,8 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::CTime;
@@ -27,3 +29,5 @@ class CCalHolidays : public CRecordset {
   BOOL m_working = FALSE;
   long m_notes = 0;
 };
+
+}  // namespace zemra::exporting

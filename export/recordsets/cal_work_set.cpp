@@ -1,6 +1,8 @@
 // CCalWorkSet: the binding of [dbo].[calendar_work].
 #include "export/recordsets/cal_work_set.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 
@@ -16,3 +18,5 @@ CCalWorkSet::CCalWorkSet(CDatabase* db) : CRecordset(db) {
   BindDateTime("third_start", &m_third_start);
   BindDateTime("third_finish", &m_third_finish);
 }
+
+}  // namespace zemra::exporting

@@ -9,6 +9,8 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::CTime;
@@ -29,3 +31,5 @@ class CCalWorkSet : public CRecordset {
   CTime m_third_start;
   CTime m_third_finish;
 };
+
+}  // namespace zemra::exporting

@@ -1,6 +1,8 @@
 // CCalendarSet: the binding of [dbo].[calendar].
 #include "export/recordsets/calendar_set.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 
@@ -10,3 +12,5 @@ CCalendarSet::CCalendarSet(CDatabase* db) : CRecordset(db) {
   BindText("cal_name", &m_cal_name);
   BindLong("shift", &m_shift);
 }
+
+}  // namespace zemra::exporting

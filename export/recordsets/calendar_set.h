@@ -8,6 +8,8 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 
@@ -20,3 +22,5 @@ class CCalendarSet : public CRecordset {
   std::string m_cal_name;
   long m_shift = 0;
 };
+
+}  // namespace zemra::exporting

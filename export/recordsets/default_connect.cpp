@@ -3,6 +3,8 @@
 
 #include "frame/settings.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::DataSourceLogin;
 using zemra::frame::ReadSecret;
 using zemra::frame::ReadSetting;
@@ -13,3 +15,5 @@ using zemra::frame::kProductUserSetting;
 DataSourceLogin ProductDefaultConnect() {
   return {"zarare", ReadSetting(kProductUserSetting), ReadSecret(kProductPasswordSetting).value_or("")};
 }
+
+}  // namespace zemra::exporting

@@ -9,6 +9,8 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::CTime;
@@ -38,3 +40,5 @@ class CProjectSet : public CRecordset {
   BOOL m_template = FALSE;
   long m_cal_id = 0;
 };
+
+}  // namespace zemra::exporting

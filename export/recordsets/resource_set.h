@@ -9,6 +9,8 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::CTime;
@@ -35,3 +37,5 @@ class CResourceSet : public CRecordset {
   BOOL m_createpermit = FALSE;
   long m_level_id = 0;
 };
+
+}  // namespace zemra::exporting

@@ -8,6 +8,8 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::CTime;
@@ -37,3 +39,5 @@ class CTaskInfoSet : public CRecordset {
   CTime m_constraint_date;
   long m_task_level = 0;
 };
+
+}  // namespace zemra::exporting

@@ -14,6 +14,11 @@
 
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
+using zemra::exporting::Exporter;
+using zemra::exporting::kExportDestinationFailed;
+using zemra::exporting::kExportOk;
+
+
 
 namespace {
 

@@ -9,6 +9,11 @@
 #include "export/export_result.h"
 #include "tests/export/export_fixture.h"
 
+using zemra::exporting::Exporter;
+using zemra::exporting::kExportExceptionInsertFailed;
+using zemra::exporting::kExportExceptionOpenFailed;
+
+
 namespace {
 
 enum class Fault { kDropProductTable, kRenameExchangeColumn, kRefuseExchangeInsert };

@@ -12,6 +12,8 @@
 using zemra::odbc::CTime;
 using zemra::odbc::ParseDateTimeText;
 using zemra::odbc::QuoteSqlText;
+using zemra::exporting::Exporter;
+
 
 ExportDbs MakeExportDbs(Backend backend, bool withSample) {
   // The product database takes the second login, so that a login sent to the wrong side fails.

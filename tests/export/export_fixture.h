@@ -10,6 +10,8 @@
 #include "export/exporter.h"
 #include "tests/support/test_db.h"
 
+using zemra::exporting::Exporter;
+
 struct ExportDbs {
   TestDb product;
   TestDb exchange;

@@ -8,6 +8,15 @@
 #include "export/export_result.h"
 #include "tests/export/export_fixture.h"
 
+using zemra::exporting::Exporter;
+using zemra::exporting::kExportCalendarIdFailed;
+using zemra::exporting::kExportDestinationFailed;
+using zemra::exporting::kExportProjectIdFailed;
+using zemra::exporting::kExportResourceIdFailed;
+using zemra::exporting::kExportTaskIdFailed;
+using zemra::exporting::kExportWorkingTimeIdFailed;
+
+
 namespace {
 
 class ExportLimits : public testing::TestWithParam<Backend> {};

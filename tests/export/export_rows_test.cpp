@@ -10,6 +10,8 @@
 
 #include "tests/export/export_fixture.h"
 
+using zemra::exporting::Exporter;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;

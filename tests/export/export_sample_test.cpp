@@ -7,6 +7,8 @@
 
 #include "tests/export/export_fixture.h"
 
+using zemra::exporting::Exporter;
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;

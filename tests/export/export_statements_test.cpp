@@ -9,6 +9,8 @@
 
 #include "tests/export/export_fixture.h"
 
+using zemra::exporting::Exporter;
+
 namespace {
 
 std::string F(const char* fmt, ...) {

@@ -22,6 +22,16 @@
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::CTime;
+using zemra::exporting::CAssignmentSet;
+using zemra::exporting::CCalHolidays;
+using zemra::exporting::CCalWorkSet;
+using zemra::exporting::CCalendarSet;
+using zemra::exporting::CProgressSet;
+using zemra::exporting::CProjectSet;
+using zemra::exporting::CResourceSet;
+using zemra::exporting::CTaskInfoSet;
+using zemra::exporting::CTaskLinkSet;
+
 
 namespace {
 

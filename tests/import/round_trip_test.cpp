@@ -25,6 +25,18 @@
 
 using zemra::odbc::CDatabase;
 using zemra::odbc::CTime;
+using zemra::exporting::CAssignmentSet;
+using zemra::exporting::CCalHolidays;
+using zemra::exporting::CCalWorkSet;
+using zemra::exporting::CCalendarSet;
+using zemra::exporting::CProjectSet;
+using zemra::exporting::CResourceSet;
+using zemra::exporting::CTaskInfoSet;
+using zemra::exporting::CTaskLinkSet;
+using zemra::exporting::DurationUnitsCode;
+using zemra::exporting::Exporter;
+using zemra::exporting::LinkTypeCode;
+
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "export/export_result.h"
 #include "import/import_result.h"
 
+using zemra::exporting::ExportResultMeaning;
+
 namespace {
 
 std::string Include(const char* path) {

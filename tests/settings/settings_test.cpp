@@ -23,6 +23,8 @@
 using zemra::com::Registry;
 using zemra::odbc::DataSourceLogin;
 using zemra::frame::RegistrationLogPath;
+using zemra::exporting::ProductDefaultConnect;
+
 
 
 
