@@ -11,6 +11,9 @@
 #include "import/import_result.h"
 
 using zemra::com::CComVariant;
+using zemra::importing::ImportResultMeaning;
+using zemra::importing::kImportOk;
+
 
 const char kImportUsage[] =
     "usage: zemra import --source DSN [--source-user USER] [--source-password PWD]\n"

@@ -9,6 +9,8 @@
 #include "platform/odbc/leading_integer.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::importing {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CRecordset;
 using zemra::odbc::LeadingInteger;
@@ -180,3 +182,5 @@ int Importer::ImportCalendarExceptions() {
     return kExceptionStepFailed;
   }
 }
+
+}  // namespace zemra::importing

@@ -6,6 +6,8 @@
 #include "frame/text.h"
 #include "import/import_result.h"
 
+namespace zemra::importing {
+
 using zemra::frame::ToNarrow;
 using zemra::frame::ToWideResult;
 
@@ -49,4 +51,7 @@ STDMETHODIMP CImport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
   return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
 }
 
-ZEMRA_COMPONENT_ENTRY_POINTS(CImport)
+}  // namespace zemra::importing
+
+// The library's exports stay global: the system looks them up by these names.
+ZEMRA_COMPONENT_ENTRY_POINTS(zemra::importing::CImport)

@@ -6,6 +6,8 @@
 #include "frame/definitions/interfaces.h"
 #include "import/importer.h"
 
+namespace zemra::importing {
+
 using zemra::com::InterfaceDesc;
 using zemra::frame::ComponentIdentity;
 using zemra::frame::kIImportDesc;
@@ -38,3 +40,5 @@ class CImport : public IImport {
  private:
   Importer m_importer;
 };
+
+}  // namespace zemra::importing

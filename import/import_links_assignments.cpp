@@ -7,6 +7,8 @@
 #include "import/text_values.h"
 #include "import/value_list.h"
 
+namespace zemra::importing {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CRecordset;
 
@@ -162,3 +164,5 @@ int Importer::ImportAssignments() {
     return kAssignmentStepFailed;
   }
 }
+
+}  // namespace zemra::importing

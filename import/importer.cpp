@@ -11,6 +11,8 @@
 #include "platform/odbc/next_number.h"
 #include "platform/odbc/transaction_guard.h"
 
+namespace zemra::importing {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -152,3 +154,5 @@ void Importer::CloseReaders() {
   ExchangeReader.Close();
   MaxReader.Close();
 }
+
+}  // namespace zemra::importing

@@ -8,6 +8,8 @@
 
 #include "frame/settings.h"
 
+namespace zemra::importing {
+
 using zemra::frame::kResourcePasswordSetting;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(RandomPassword, UsesTheWholeAlphabet) {
   for (char c : RandomPassword(5000)) used.insert(c);
   EXPECT_EQ(used.size(), 62u);
 }
+
+}  // namespace zemra::importing

@@ -4,6 +4,8 @@
 #include "import/text_values.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::importing {
+
 using zemra::odbc::QuoteSqlText;
 
 const std::string& CheckedNumber(const std::string& text) {
@@ -53,3 +55,5 @@ ValueList& ValueList::Date(const std::string& text) {
   }
   return *this;
 }
+
+}  // namespace zemra::importing

@@ -19,6 +19,8 @@
 #include "import/importer.h"
 
 using zemra::odbc::CDatabase;
+using zemra::importing::Importer;
+
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+using zemra::importing::Importer;
+
 std::string Lit(const std::string& text) {
   std::string out = "'";
   for (char c : text) {

@@ -10,6 +10,8 @@
 #include "import/importer.h"
 #include "tests/support/test_db.h"
 
+using zemra::importing::Importer;
+
 // Column name and SQL literal, in insert order.
 using Cols = std::vector<std::pair<std::string, std::string>>;
 using Rows = std::vector<std::vector<std::string>>;

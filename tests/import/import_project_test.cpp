@@ -8,6 +8,8 @@
 
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
+using zemra::importing::Importer;
+
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "tests/import/import_db.h"
 
+using zemra::importing::Importer;
+
 namespace {
 
 struct RetValCase {

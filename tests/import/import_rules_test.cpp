@@ -8,6 +8,8 @@
 
 #include "tests/import/import_db.h"
 
+using zemra::importing::Importer;
+
 namespace {
 
 class ImportRules : public testing::TestWithParam<Backend> {

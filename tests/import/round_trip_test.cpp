@@ -36,6 +36,8 @@ using zemra::exporting::CTaskLinkSet;
 using zemra::exporting::DurationUnitsCode;
 using zemra::exporting::Exporter;
 using zemra::exporting::LinkTypeCode;
+using zemra::importing::Importer;
+
 
 
 namespace {
@@ -86,7 +88,7 @@ ProjectContent Expected(CDatabase& db, long projectId) {
     // (hours, days and elapsed days come back as they were, other units as days).
     c.project = {s.m_proj_name, D(s.m_start_date), D(s.m_finish_date), s.m_subject,
                  std::to_string(s.m_version),
-                 exchange::DurationUnitFromCode(std::to_string(DurationUnitsCode(s.m_duration_units)))};
+                 zemra::importing::exchange::DurationUnitFromCode(std::to_string(DurationUnitsCode(s.m_duration_units)))};
     calId = s.m_cal_id;
   });
   std::map<long, std::string> resourceName;
@@ -112,7 +114,7 @@ ProjectContent Expected(CDatabase& db, long projectId) {
   });
   ForEach<CTaskLinkSet>(db, project, [&](CTaskLinkSet& s) {
     c.links.insert(Join({std::to_string(s.m_task_id), std::to_string(s.m_pred_id),
-                         exchange::kLinkTypeNames[LinkTypeCode(s.m_pred_type)],
+                         zemra::importing::exchange::kLinkTypeNames[LinkTypeCode(s.m_pred_type)],
                          std::to_string(s.m_time_lag)}));
   });
   ForEach<CAssignmentSet>(db, project, [&](CAssignmentSet& s) {

@@ -11,6 +11,8 @@
 #include "import/import_result.h"
 
 using zemra::exporting::ExportResultMeaning;
+using zemra::importing::ImportResultMeaning;
+
 
 namespace {
 

@@ -24,6 +24,9 @@ using zemra::com::Registry;
 using zemra::odbc::DataSourceLogin;
 using zemra::frame::RegistrationLogPath;
 using zemra::exporting::ProductDefaultConnect;
+using zemra::importing::InitialResourcePassword;
+using zemra::importing::kRandomPasswordLength;
+
 
 
 
