@@ -8,6 +8,8 @@
 #include "frame/text.h"
 #include "upload/request_body_source.h"
 
+namespace zemra::upload {
+
 using zemra::frame::ToNarrow;
 using zemra::frame::ToWideResult;
 
@@ -118,4 +120,7 @@ STDMETHODIMP CFileUpload::CheckAndSaveFileIn(BSTR Name, BSTR FilePath, INT* Save
                        [&] { return m_upload.CheckAndSaveFileIn(ToNarrow(Name), ToNarrow(FilePath)); });
 }
 
-ZEMRA_COMPONENT_ENTRY_POINTS(CFileUpload)
+}  // namespace zemra::upload
+
+// The library's exports stay global: the system looks them up by these names.
+ZEMRA_COMPONENT_ENTRY_POINTS(zemra::upload::CFileUpload)

@@ -7,6 +7,8 @@
 #include "frame/page_context.h"
 #include "upload/form_upload.h"
 
+namespace zemra::upload {
+
 using zemra::com::InterfaceDesc;
 using zemra::frame::ComponentIdentity;
 using zemra::frame::PageContext;
@@ -43,3 +45,5 @@ class CFileUpload : public IFileUpload {
   PageContext m_page;
   FormUpload m_upload;
 };
+
+}  // namespace zemra::upload

@@ -15,6 +15,8 @@
 #include "frame/settings.h"
 #include "upload/spool_file.h"
 
+namespace zemra::upload {
+
 using zemra::frame::kSpoolDirSetting;
 
 std::string SpoolDirectory() {
@@ -82,3 +84,5 @@ void SpoolFile::Remove() {
   Close();
   if (!m_path.empty()) DeleteFileA(m_path.c_str());
 }
+
+}  // namespace zemra::upload

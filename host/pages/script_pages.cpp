@@ -21,6 +21,7 @@ namespace zemra::host::pages {
 
 using zemra::com::CComVariant;
 using zemra::com::WidenUtf8;
+using zemra::upload::FormUpload;
 
 namespace {
 

@@ -26,6 +26,8 @@ using zemra::frame::RegistrationLogPath;
 using zemra::exporting::ProductDefaultConnect;
 using zemra::importing::InitialResourcePassword;
 using zemra::importing::kRandomPasswordLength;
+using zemra::upload::SpoolDirectory;
+
 
 
 
