@@ -9,6 +9,8 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/variant.h"
 
+namespace zemra::host {
+
 using zemra::com::CComPtr;
 using zemra::com::CComVariant;
 
@@ -55,3 +57,5 @@ std::optional<std::string> ResultJson(const VARIANT& v);
 std::string DescribeHResult(HRESULT hr);
 // "0x8002000E"
 std::string HexHResult(HRESULT hr);
+
+}  // namespace zemra::host

@@ -11,6 +11,8 @@
 #include "host/host_commands.h"
 #include "platform/asp/memory_context.h"
 
+namespace zemra::host {
+
 using zemra::com::CComPtr;
 using zemra::com::CComVariant;
 
@@ -193,3 +195,5 @@ int RunCall(const std::vector<std::string>& args) {
   }
   return status;
 }
+
+}  // namespace zemra::host

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace zemra::host {
+
 namespace {
 
 bool Contains(const std::vector<std::string>& list, const std::string& word) {
@@ -94,3 +96,5 @@ std::string PasswordOption(const CommandOptions& options, const std::string& nam
   const char* v = std::getenv(environment);
   return v != nullptr ? v : "";
 }
+
+}  // namespace zemra::host

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::host {
+
 // What a command accepts.
 struct OptionRules {
   std::vector<std::string> m_valued;    // options that take the next word as their value ("--source")
@@ -48,3 +50,5 @@ bool ParseInt32(const std::string& text, long* out);
 // The option's value when given, else the environment variable's: a command line is visible to every
 // user of the machine, so the environment is the place for a password.
 std::string PasswordOption(const CommandOptions& options, const std::string& name, const char* environment);
+
+}  // namespace zemra::host

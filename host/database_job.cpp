@@ -11,6 +11,8 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::host {
+
 using zemra::com::CComVariant;
 using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDBException;
@@ -86,3 +88,5 @@ std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std:
   run->code = result.intVal;
   return std::nullopt;
 }
+
+}  // namespace zemra::host

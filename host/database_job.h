@@ -11,6 +11,8 @@
 
 #include "host/automation_client.h"
 
+namespace zemra::host {
+
 // Exit status of a job that returned 0 but copied nothing: no such project in the source.
 constexpr int kExitNothingCopied = 3;
 
@@ -48,3 +50,5 @@ std::optional<long> CountRows(const JobDatabase& db, const std::string& query, s
 
 // Prints a failed call as "zemra COMMAND: message (0x...)" and returns exit status 1.
 int ReportFailure(const char* command, const AutomationError& error);
+
+}  // namespace zemra::host

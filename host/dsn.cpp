@@ -19,6 +19,8 @@
 #include "host/db_commands.h"
 #include "platform/odbc/connection_string.h"
 
+namespace zemra::host {
+
 using zemra::odbc::IsValidDataSourceName;
 
 const char kDsnUsage[] =
@@ -215,3 +217,5 @@ int RunDsn(const std::vector<std::string>& args) {
               << home << "; set ODBCINI to choose another file)\n";
   return 0;
 }
+
+}  // namespace zemra::host

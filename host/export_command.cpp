@@ -8,6 +8,8 @@
 #include "export/export_result.h"
 #include "host/database_job.h"
 
+namespace zemra::host {
+
 using zemra::exporting::ExportResultMeaning;
 using zemra::exporting::kExportOk;
 
@@ -50,3 +52,5 @@ int RunExport(const std::vector<std::string>& args) {
   std::printf("result 0: project copied and committed\n");
   return 0;
 }
+
+}  // namespace zemra::host

@@ -10,6 +10,8 @@
 #include "host/database_job.h"
 #include "import/import_result.h"
 
+namespace zemra::host {
+
 using zemra::com::CComVariant;
 using zemra::importing::ImportResultMeaning;
 using zemra::importing::kImportOk;
@@ -62,3 +64,5 @@ int RunImport(const std::vector<std::string>& args) {
   }
   return run.code == kImportOk ? 0 : 1;
 }
+
+}  // namespace zemra::host

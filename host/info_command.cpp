@@ -16,6 +16,8 @@
 #include "platform/com/typeinfo.h"
 #include "platform/com/utf.h"
 
+namespace zemra::host {
+
 using zemra::com::CComPtr;
 using zemra::com::FormatGuid;
 using zemra::com::GuidFromString;
@@ -207,3 +209,5 @@ int RunInfo(const std::vector<std::string>& args) {
     return InfoByLibrary(words[0]);
   return InfoByProgId(words[0]);
 }
+
+}  // namespace zemra::host

@@ -9,6 +9,8 @@
 #include "platform/odbc/database.h"
 #include "schema/schema.h"
 
+namespace zemra::host {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 
@@ -74,3 +76,5 @@ int RunInitDb(const std::vector<std::string>& args) {
             << (sample ? " with the sample project" : "") << "\n";
   return 0;
 }
+
+}  // namespace zemra::host

@@ -15,6 +15,27 @@
 
 namespace {
 
+using zemra::host::RunCall;
+using zemra::host::RunDsn;
+using zemra::host::RunExport;
+using zemra::host::RunImport;
+using zemra::host::RunInfo;
+using zemra::host::RunInitDb;
+using zemra::host::RunRegister;
+using zemra::host::RunSendMail;
+using zemra::host::RunServe;
+using zemra::host::RunUnregister;
+using zemra::host::kCallUsage;
+using zemra::host::kDsnUsage;
+using zemra::host::kExportUsage;
+using zemra::host::kImportUsage;
+using zemra::host::kInfoUsage;
+using zemra::host::kInitDbUsage;
+using zemra::host::kRegisterUsage;
+using zemra::host::kSendMailUsage;
+using zemra::host::kServeUsage;
+using zemra::host::kUnregisterUsage;
+
 struct Command {
   const char* m_name;
   int (*m_run)(const std::vector<std::string>&);  // the words after the name; returns the exit status

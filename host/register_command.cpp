@@ -13,6 +13,8 @@
 #include "platform/com/install_place.h"
 #include "platform/com/registry.h"
 
+namespace zemra::host {
+
 using zemra::com::LoadLibraryEntry;
 using zemra::com::Registry;
 using zemra::com::RunningInstallPlace;
@@ -112,3 +114,5 @@ int RunUnregister(const std::vector<std::string>& args) {
   if (auto status = ReadLibraries(args, "unregister", kUnregisterUsage, &libs)) return *status;
   return RunEntryPoint(libs, "DllUnregisterServer", "unregistered", kUnregisterUsage);
 }
+
+}  // namespace zemra::host

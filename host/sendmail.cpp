@@ -12,6 +12,8 @@
 #include "host/automation_client.h"
 #include "host/command_options.h"
 
+namespace zemra::host {
+
 using zemra::com::CComVariant;
 
 namespace {
@@ -25,7 +27,7 @@ const char kUsage[] =
     "  the four last options set ZEMRA_SMTP_SECURITY, ZEMRA_SMTP_USER, ZEMRA_SMTP_PASSWORD_FILE and\n"
     "  ZEMRA_SMTP_CA_FILE; a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line\n";
 
-int UsageError(const std::string& why) { return ::UsageError("sendmail", why, kUsage); }
+int UsageError(const std::string& why) { return zemra::host::UsageError("sendmail", why, kUsage); }
 
 }  // namespace
 
@@ -92,3 +94,5 @@ int RunSendMail(const std::vector<std::string>& args) {
 }
 
 const char* const kSendMailUsage = kUsage;
+
+}  // namespace zemra::host

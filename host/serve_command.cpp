@@ -28,6 +28,8 @@
 #include "host/pages/script_pages.h"
 #include "platform/com/creation.h"
 
+namespace zemra::host {
+
 namespace {
 
 using zemra::host::pages::AddChartPage;
@@ -272,3 +274,5 @@ const char* const kServeUsage =
     "  takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G); a page without\n"
     "  a LANGUAGE directive is VBScript unless --script-language says otherwise; every limit also reads\n"
     "  its ZEMRA_SERVE_* setting (the README's table gives the defaults)\n";
+
+}  // namespace zemra::host

@@ -15,6 +15,9 @@
 
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
+using zemra::host::RunDsn;
+using zemra::host::RunInitDb;
+
 
 namespace {
 

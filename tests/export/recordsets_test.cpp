@@ -33,6 +33,7 @@ using zemra::exporting::CTaskInfoSet;
 using zemra::exporting::CTaskLinkSet;
 
 
+
 namespace {
 
 class RecordSets : public testing::TestWithParam<Backend> {
