@@ -10,6 +10,7 @@ namespace zemra::frame {
 using zemra::com::MakeParentFolders;
 using zemra::com::Registry;
 using zemra::com::UpdateRegistry;
+using zemra::settings::Setting;
 
 namespace {
 

@@ -12,6 +12,7 @@ namespace zemra::frame {
 
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
+using zemra::settings::TextSetting;
 
 namespace {
 

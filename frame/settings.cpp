@@ -3,6 +3,11 @@
 
 namespace zemra::frame {
 
+using zemra::settings::IntegerSetting;
+using zemra::settings::PathSetting;
+using zemra::settings::Setting;
+using zemra::settings::TextSetting;
+
 std::string ReadSetting(const TextSettingDefinition& setting) {
   return TextSetting(setting.name, setting.byDefault != nullptr ? setting.byDefault : "");
 }

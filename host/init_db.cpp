@@ -13,6 +13,9 @@ namespace zemra::host {
 
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
+using zemra::schema::CreateSchema;
+using zemra::schema::LoadSample;
+using zemra::schema::SchemaKind;
 
 const char kInitDbUsage[] =
     "usage: zemra init-db --kind product|exchange [--sample] DSN [UID [PWD]]\n"

@@ -18,6 +18,7 @@ using zemra::frame::kSmtpPortSetting;
 using zemra::frame::kSmtpSecuritySetting;
 using zemra::frame::kSmtpTimeoutSetting;
 using zemra::frame::kSmtpUserSetting;
+using zemra::settings::RawSetting;
 
 int SmtpPort() { return static_cast<int>(ReadSetting(kSmtpPortSetting)); }
 

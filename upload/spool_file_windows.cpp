@@ -18,6 +18,7 @@
 namespace zemra::upload {
 
 using zemra::frame::kSpoolDirSetting;
+using zemra::settings::Setting;
 
 std::string SpoolDirectory() {
   if (std::optional<std::string> folder = Setting(kSpoolDirSetting.name)) return *folder;

@@ -20,6 +20,23 @@
 
 using zemra::odbc::CDatabase;
 using zemra::exporting::Exporter;
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::TestDb;
+using zemra::bench::ComponentRun;
+using zemra::bench::ExchangeRows;
+using zemra::bench::Figures;
+using zemra::bench::GenerateProduct;
+using zemra::bench::Judge;
+using zemra::bench::PrintFigures;
+using zemra::bench::PrintHeading;
+using zemra::bench::ProductSize;
+using zemra::bench::ProductSizeFor;
+using zemra::bench::Spread;
+using zemra::schema::SchemaKind;
+
+
+
 
 
 namespace {

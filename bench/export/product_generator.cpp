@@ -5,6 +5,8 @@
 
 #include "platform/odbc/database.h"
 
+namespace zemra::bench {
+
 using zemra::odbc::CDatabase;
 
 ProductSize ProductSizeFor(double scale) {
@@ -73,3 +75,5 @@ void GenerateProduct(CDatabase& db, const ProductSize& s) {
                   std::to_string(h % 9 + 1) + " 23:59:00',0,0)");
   db.CommitTrans();
 }
+
+}  // namespace zemra::bench

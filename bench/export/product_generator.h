@@ -6,6 +6,8 @@ namespace zemra::odbc {
 class CDatabase;
 }  // namespace zemra::odbc
 
+namespace zemra::bench {
+
 using zemra::odbc::CDatabase;
 
 struct ProductSize {
@@ -18,3 +20,5 @@ ProductSize ProductSizeFor(double scale);
 void GenerateProduct(CDatabase& db, const ProductSize& size);
 // Returns the number of exchange rows that exporting the project writes.
 long ExchangeRows(const ProductSize& size);
+
+}  // namespace zemra::bench

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace zemra::bench {
+
 using zemra::odbc::CDatabase;
 
 namespace {
@@ -93,3 +95,5 @@ void GenerateExchange(CDatabase& x, const GeneratedSize& s) {
         });
   x.CommitTrans();
 }
+
+}  // namespace zemra::bench

@@ -4,6 +4,8 @@
 
 #include "platform/odbc/database.h"
 
+namespace zemra::bench {
+
 using zemra::odbc::CDatabase;
 
 struct GeneratedSize {
@@ -22,3 +24,5 @@ void GenerateExchange(CDatabase& exchange, const GeneratedSize& size);
 
 // Product rows an import of that size writes.
 long ProductRows(const GeneratedSize& size);
+
+}  // namespace zemra::bench

@@ -18,6 +18,8 @@
 #include "mail/message.h"
 #include "mail/send_mail.h"
 
+using zemra::bench::SinkServer;
+
 namespace {
 
 using zemra::mail::ComposeMessage;

@@ -15,6 +15,10 @@
 
 namespace zemra::com {
 
+using zemra::settings::PathSetting;
+using zemra::settings::RawSetting;
+using zemra::settings::Setting;
+
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";

@@ -9,6 +9,19 @@
 #include "tests/support/test_db.h"
 
 using zemra::frame::CheckDataSource;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::ProcessResult;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::test::ZemraHost;
+using zemra::schema::SchemaKind;
+
+
 
 namespace {
 

@@ -17,6 +17,11 @@ using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::host::RunDsn;
 using zemra::host::RunInitDb;
+using zemra::test::Backend;
+using zemra::test::CreateTestDb;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 
 
 namespace {

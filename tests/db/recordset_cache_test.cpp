@@ -12,6 +12,13 @@
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::TestDb;
+
 
 namespace {
 

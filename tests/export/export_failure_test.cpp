@@ -12,6 +12,13 @@
 using zemra::exporting::Exporter;
 using zemra::exporting::kExportExceptionInsertFailed;
 using zemra::exporting::kExportExceptionOpenFailed;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 
 
 namespace {

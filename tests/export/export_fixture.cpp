@@ -13,6 +13,15 @@ using zemra::odbc::CTime;
 using zemra::odbc::ParseDateTimeText;
 using zemra::odbc::QuoteSqlText;
 using zemra::exporting::Exporter;
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::DbRole;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
+
 
 
 ExportDbs MakeExportDbs(Backend backend, bool withSample) {

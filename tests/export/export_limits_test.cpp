@@ -15,6 +15,16 @@ using zemra::exporting::kExportProjectIdFailed;
 using zemra::exporting::kExportResourceIdFailed;
 using zemra::exporting::kExportTaskIdFailed;
 using zemra::exporting::kExportWorkingTimeIdFailed;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
+
 
 
 namespace {

@@ -10,6 +10,12 @@
 #include "tests/export/export_fixture.h"
 
 using zemra::exporting::Exporter;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::TestDb;
+
 
 namespace {
 

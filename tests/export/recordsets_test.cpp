@@ -31,6 +31,16 @@ using zemra::exporting::CProjectSet;
 using zemra::exporting::CResourceSet;
 using zemra::exporting::CTaskInfoSet;
 using zemra::exporting::CTaskLinkSet;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
+
 
 
 

@@ -10,6 +10,12 @@
 
 #include "tests/support/process.h"
 
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 namespace {
 
 bool Exists(const std::string& path) {

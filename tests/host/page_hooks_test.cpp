@@ -13,6 +13,8 @@ using zemra::com::CComPtr;
 using zemra::com::LoadLibraryEntry;
 using zemra::frame::kDispidOnEndPage;
 using zemra::frame::kDispidOnStartPage;
+using zemra::test::TempDir;
+
 
 
 namespace {

@@ -23,6 +23,9 @@ using zemra::frame::kExportIdentity;
 using zemra::frame::kFileUploadIdentity;
 using zemra::frame::kImportIdentity;
 using zemra::frame::kMailComponentIdentity;
+using zemra::test::ReadFile;
+using zemra::test::TempDir;
+
 
 
 namespace {

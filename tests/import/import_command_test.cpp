@@ -5,6 +5,18 @@
 #include "tests/import/import_db.h"
 #include "tests/support/process.h"
 
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::DbRole;
+using zemra::test::ProcessResult;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::test::ZemraHost;
+using zemra::schema::SchemaKind;
+
+
 namespace {
 
 class ImportCommand : public testing::TestWithParam<Backend> {

@@ -9,6 +9,12 @@
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::importing::Importer;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+
 
 
 namespace {

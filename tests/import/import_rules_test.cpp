@@ -9,6 +9,13 @@
 #include "tests/import/import_db.h"
 
 using zemra::importing::Importer;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 
 namespace {
 

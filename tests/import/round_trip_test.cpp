@@ -37,6 +37,16 @@ using zemra::exporting::DurationUnitsCode;
 using zemra::exporting::Exporter;
 using zemra::exporting::LinkTypeCode;
 using zemra::importing::Importer;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
+
 
 
 

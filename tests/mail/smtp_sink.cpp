@@ -11,6 +11,12 @@
 
 #include "tests/support/process.h"
 
+using zemra::test::ChildStreams;
+using zemra::test::ReadFile;
+using zemra::test::ReadFirstLine;
+using zemra::test::StartProcess;
+using zemra::test::WaitProcess;
+
 namespace {
 
 constexpr std::chrono::seconds kStartLimit(60);

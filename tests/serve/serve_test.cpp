@@ -25,6 +25,14 @@
 
 #include "tests/serve/serve_process.h"
 
+using zemra::test::Child;
+using zemra::test::Environment;
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 namespace {
 
 std::string RandomBytes(size_t n, unsigned seed) {

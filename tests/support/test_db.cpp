@@ -20,10 +20,15 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::test {
+
 using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::DataSourceLogin;
+using zemra::schema::CreateSchema;
+using zemra::schema::LoadSample;
+using zemra::schema::SchemaKind;
 
 namespace {
 
@@ -235,3 +240,5 @@ void Exec(const TestDb& db, const std::string& sql) {
   conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   conn.ExecuteSQL(sql);
 }
+
+}  // namespace zemra::test

@@ -7,27 +7,15 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
-using zemra::com::InterfaceDesc;
-using zemra::frame::ComponentIdentity;
-using zemra::frame::kExportIdentity;
-using zemra::frame::kFileUploadIdentity;
-using zemra::frame::kIExportDesc;
-using zemra::frame::kIFileUploadDesc;
-using zemra::frame::kIImportDesc;
-using zemra::frame::kIMailComponentDesc;
-using zemra::frame::kImportIdentity;
-using zemra::frame::kMailComponentIdentity;
-
-
 struct TestedComponent {
-  const ComponentIdentity* identity;
-  const InterfaceDesc* desc;
+  const zemra::frame::ComponentIdentity* identity;
+  const zemra::com::InterfaceDesc* desc;
 };
 
-inline const TestedComponent kTestedComponents[] = {{&kExportIdentity, &kIExportDesc},
-                                                     {&kImportIdentity, &kIImportDesc},
-                                                     {&kFileUploadIdentity, &kIFileUploadDesc},
-                                                     {&kMailComponentIdentity, &kIMailComponentDesc}};
+inline const TestedComponent kTestedComponents[] = {{&zemra::frame::kExportIdentity, &zemra::frame::kIExportDesc},
+                                                     {&zemra::frame::kImportIdentity, &zemra::frame::kIImportDesc},
+                                                     {&zemra::frame::kFileUploadIdentity, &zemra::frame::kIFileUploadDesc},
+                                                     {&zemra::frame::kMailComponentIdentity, &zemra::frame::kIMailComponentDesc}};
 
 // The folder this program runs from, with a trailing backslash.
 inline std::wstring ProgramFolder() {
