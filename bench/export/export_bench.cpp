@@ -18,6 +18,8 @@
 #include "bench/export/product_generator.h"
 #include "export/exporter.h"
 
+namespace {
+
 using zemra::odbc::CDatabase;
 using zemra::exporting::Exporter;
 using zemra::test::Backend;
@@ -34,12 +36,6 @@ using zemra::bench::ProductSize;
 using zemra::bench::ProductSizeFor;
 using zemra::bench::Spread;
 using zemra::schema::SchemaKind;
-
-
-
-
-
-namespace {
 
 const std::vector<std::string> kExchangeTables = {
     "project_information",  "task_information",    "resource_information",

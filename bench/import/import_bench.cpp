@@ -18,6 +18,8 @@
 #include "bench/import/exchange_generator.h"
 #include "import/importer.h"
 
+namespace {
+
 using zemra::odbc::CDatabase;
 using zemra::importing::Importer;
 using zemra::test::Backend;
@@ -34,12 +36,6 @@ using zemra::bench::ProductRows;
 using zemra::bench::SizeFor;
 using zemra::bench::Spread;
 using zemra::schema::SchemaKind;
-
-
-
-
-
-namespace {
 
 const std::vector<std::string> kProductTables = {"project",  "calendar",  "calendar_work",
                                                  "calendar_holidays", "resource", "task",

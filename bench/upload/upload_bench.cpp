@@ -31,14 +31,14 @@
 #include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
 
+namespace {
+
 using zemra::upload::BodySource;
 using zemra::upload::FormUpload;
 using zemra::upload::ItemTable;
 using zemra::upload::ScanMultipart;
 using zemra::upload::ScanResult;
 using zemra::upload::SpoolDirectory;
-
-namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
 const std::string kBoundary = "----FormBoundary7MA4YWxkTrZu0gW";

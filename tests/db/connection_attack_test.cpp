@@ -15,6 +15,8 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
@@ -26,9 +28,6 @@ using zemra::test::CreateTestDb;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;

@@ -7,6 +7,8 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
@@ -19,9 +21,6 @@ using zemra::test::CreateTestDb;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-namespace {
 
 class ConnectionTest : public testing::TestWithParam<Backend> {
  protected:

@@ -8,6 +8,8 @@
 #include "tests/support/process.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::frame::CheckDataSource;
 using zemra::test::AllBackends;
 using zemra::test::Backend;
@@ -20,10 +22,6 @@ using zemra::test::QueryRows;
 using zemra::test::TestDb;
 using zemra::test::ZemraHost;
 using zemra::schema::SchemaKind;
-
-
-
-namespace {
 
 class DataSourceCheck : public testing::TestWithParam<Backend> {
  protected:

@@ -13,6 +13,8 @@
 #include "platform/odbc/database.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::host::RunDsn;
@@ -21,10 +23,6 @@ using zemra::test::Backend;
 using zemra::test::CreateTestDb;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-
-namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 

@@ -10,6 +10,8 @@
 #include "platform/odbc/database.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::test::AllBackends;
@@ -19,9 +21,6 @@ using zemra::test::CreateTestDb;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-namespace {
 
 class PreparedInsert : public testing::TestWithParam<Backend> {
  protected:

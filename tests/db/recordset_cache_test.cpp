@@ -9,6 +9,8 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -18,9 +20,6 @@ using zemra::test::BackendName;
 using zemra::test::CreateTestDb;
 using zemra::test::Exec;
 using zemra::test::TestDb;
-
-
-namespace {
 
 class RecordsetCache : public testing::TestWithParam<Backend> {
  protected:

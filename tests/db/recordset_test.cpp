@@ -10,6 +10,8 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -20,9 +22,6 @@ using zemra::test::BackendName;
 using zemra::test::CreateTestDb;
 using zemra::test::Exec;
 using zemra::test::TestDb;
-
-
-namespace {
 
 // A bound set over the test table, the way the product record sets are written.
 class CKindsSet : public CRecordset {

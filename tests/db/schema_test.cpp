@@ -6,6 +6,8 @@
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -18,10 +20,6 @@ using zemra::test::QueryRows;
 using zemra::test::TestDb;
 using zemra::schema::CreateSchema;
 using zemra::schema::SchemaKind;
-
-
-
-namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 

@@ -10,6 +10,8 @@
 #include "platform/odbc/connection_closer.h"
 #include "tests/support/test_db.h"
 
+namespace {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::ConnectionCloser;
 using zemra::odbc::TransactionGuard;
@@ -20,9 +22,6 @@ using zemra::test::CreateTestDb;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-namespace {
 
 class Transaction : public testing::TestWithParam<Backend> {
  protected:

@@ -12,6 +12,8 @@
 #include "platform/odbc/recordset.h"
 #include "tests/export/export_fixture.h"
 
+namespace {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::exporting::Exporter;
@@ -22,12 +24,6 @@ using zemra::test::CreateSchemaDb;
 using zemra::test::CreateSqliteSchemaDb;
 using zemra::test::QueryRows;
 using zemra::schema::SchemaKind;
-
-
-
-
-
-namespace {
 
 enum class Holder { kWriter, kReader };
 

@@ -8,14 +8,14 @@
 #include "tests/export/export_fixture.h"
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::AllBackends;
 using zemra::test::Backend;
 using zemra::test::BackendName;
 using zemra::test::ProcessResult;
 using zemra::test::QueryRows;
 using zemra::test::ZemraHost;
-
-namespace {
 
 class ExportCommand : public testing::TestWithParam<Backend> {
  protected:

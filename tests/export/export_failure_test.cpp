@@ -9,6 +9,8 @@
 #include "export/export_result.h"
 #include "tests/export/export_fixture.h"
 
+namespace {
+
 using zemra::exporting::Exporter;
 using zemra::exporting::kExportExceptionInsertFailed;
 using zemra::exporting::kExportExceptionOpenFailed;
@@ -18,10 +20,6 @@ using zemra::test::BackendName;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-
-namespace {
 
 enum class Fault { kDropProductTable, kRenameExchangeColumn, kRefuseExchangeInsert };
 

@@ -8,6 +8,8 @@
 #include "export/export_result.h"
 #include "tests/export/export_fixture.h"
 
+namespace {
+
 using zemra::exporting::Exporter;
 using zemra::exporting::kExportCalendarIdFailed;
 using zemra::exporting::kExportDestinationFailed;
@@ -23,11 +25,6 @@ using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
 using zemra::schema::SchemaKind;
-
-
-
-
-namespace {
 
 class ExportLimits : public testing::TestWithParam<Backend> {};
 

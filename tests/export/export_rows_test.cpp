@@ -10,15 +10,14 @@
 
 #include "tests/export/export_fixture.h"
 
+namespace {
+
 using zemra::exporting::Exporter;
 using zemra::test::AllBackends;
 using zemra::test::Backend;
 using zemra::test::BackendName;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 

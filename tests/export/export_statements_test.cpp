@@ -9,15 +9,14 @@
 
 #include "tests/export/export_fixture.h"
 
+namespace {
+
 using zemra::exporting::Exporter;
 using zemra::test::AllBackends;
 using zemra::test::Backend;
 using zemra::test::BackendName;
 using zemra::test::Exec;
 using zemra::test::TestDb;
-
-
-namespace {
 
 std::string F(const char* fmt, ...) {
   char buf[2048];

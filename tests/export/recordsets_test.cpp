@@ -19,6 +19,8 @@
 #include "platform/odbc/database.h"
 #include "tests/export/export_fixture.h"
 
+namespace {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::CTime;
@@ -39,12 +41,6 @@ using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
 using zemra::schema::SchemaKind;
-
-
-
-
-
-namespace {
 
 class RecordSets : public testing::TestWithParam<Backend> {
  protected:

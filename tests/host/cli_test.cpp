@@ -7,13 +7,13 @@
 
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::ProcessResult;
 using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 class Cli : public ::testing::Test {
  protected:

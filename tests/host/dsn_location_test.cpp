@@ -10,13 +10,13 @@
 
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::ProcessResult;
 using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;

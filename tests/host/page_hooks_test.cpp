@@ -9,15 +9,13 @@
 #include "platform/com/creation.h"
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::com::CComPtr;
 using zemra::com::LoadLibraryEntry;
 using zemra::frame::kDispidOnEndPage;
 using zemra::frame::kDispidOnStartPage;
 using zemra::test::TempDir;
-
-
-
-namespace {
 
 using zemra::asp::MemoryScriptingContext;
 using zemra::asp::PageGetter;

@@ -11,6 +11,8 @@
 #include "platform/com/registry.h"
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 using zemra::com::LoadLibraryEntry;
@@ -25,10 +27,6 @@ using zemra::frame::kImportIdentity;
 using zemra::frame::kMailComponentIdentity;
 using zemra::test::ReadFile;
 using zemra::test::TempDir;
-
-
-
-namespace {
 
 struct Library {
   const char* path;

@@ -5,6 +5,8 @@
 #include "tests/import/import_db.h"
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::AllBackends;
 using zemra::test::Backend;
 using zemra::test::BackendName;
@@ -15,9 +17,6 @@ using zemra::test::QueryRows;
 using zemra::test::TestDb;
 using zemra::test::ZemraHost;
 using zemra::schema::SchemaKind;
-
-
-namespace {
 
 class ImportCommand : public testing::TestWithParam<Backend> {
  protected:

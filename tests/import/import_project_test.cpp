@@ -6,6 +6,8 @@
 
 #include "tests/import/import_db.h"
 
+namespace {
+
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::importing::Importer;
@@ -14,10 +16,6 @@ using zemra::test::Backend;
 using zemra::test::BackendName;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
-
-
-
-namespace {
 
 class ImportProject : public testing::TestWithParam<Backend> {
  protected:

@@ -7,15 +7,14 @@
 
 #include "tests/import/import_db.h"
 
+namespace {
+
 using zemra::importing::Importer;
 using zemra::test::AllBackends;
 using zemra::test::Backend;
 using zemra::test::BackendName;
 using zemra::test::Exec;
 using zemra::test::TestDb;
-
-
-namespace {
 
 struct RetValCase {
   const char* name;

@@ -8,6 +8,8 @@
 
 #include "tests/import/import_db.h"
 
+namespace {
+
 using zemra::importing::Importer;
 using zemra::test::AllBackends;
 using zemra::test::Backend;
@@ -15,9 +17,6 @@ using zemra::test::BackendName;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
-
-
-namespace {
 
 class ImportRules : public testing::TestWithParam<Backend> {
  protected:

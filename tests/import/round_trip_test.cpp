@@ -23,6 +23,8 @@
 #include "import/exchange_tables.h"
 #include "tests/import/import_db.h"
 
+namespace {
+
 using zemra::odbc::CDatabase;
 using zemra::odbc::CTime;
 using zemra::exporting::CAssignmentSet;
@@ -45,12 +47,6 @@ using zemra::test::Exec;
 using zemra::test::QueryRows;
 using zemra::test::TestDb;
 using zemra::schema::SchemaKind;
-
-
-
-
-
-namespace {
 
 // A date as text; a missing one (read as 1 January 1970) as "none".
 std::string D(const CTime& t) {

@@ -12,12 +12,12 @@
 #include "tests/mail/smtp_sink.h"
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::ProcessResult;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 using zemra::mail::AttachmentName;
 using zemra::mail::ComposeMessage;

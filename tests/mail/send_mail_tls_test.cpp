@@ -17,13 +17,13 @@
 #include "tests/mail/smtp_sink.h"
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::ProcessResult;
 using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 using zemra::mail::Base64Text;
 using zemra::mail::ComposeMessage;

@@ -11,13 +11,13 @@
 
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::ChildStreams;
 using zemra::test::ReadFile;
 using zemra::test::ReadFirstLine;
 using zemra::test::StartProcess;
 using zemra::test::WaitProcess;
-
-namespace {
 
 constexpr std::chrono::seconds kStartLimit(60);
 constexpr std::chrono::seconds kStopLimit(30);

@@ -14,13 +14,13 @@
 
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::test::ProcessResult;
 using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 // The one package file that Package.Build made, or "" when there is none.
 std::string FindPackage() {

@@ -14,6 +14,8 @@
 
 #include "tests/serve/serve_process.h"
 
+namespace {
+
 using zemra::test::Child;
 using zemra::test::Environment;
 using zemra::test::ProcessResult;
@@ -21,8 +23,6 @@ using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;

@@ -10,11 +10,10 @@
 #include "export/export_result.h"
 #include "import/import_result.h"
 
+namespace {
+
 using zemra::exporting::ExportResultMeaning;
 using zemra::importing::ImportResultMeaning;
-
-
-namespace {
 
 std::string Include(const char* path) {
   std::ifstream in(path);

@@ -25,6 +25,8 @@
 
 #include "tests/serve/serve_process.h"
 
+namespace {
+
 using zemra::test::Child;
 using zemra::test::Environment;
 using zemra::test::ProcessResult;
@@ -32,8 +34,6 @@ using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 gen(seed);

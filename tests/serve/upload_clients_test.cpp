@@ -12,14 +12,14 @@
 
 #include "tests/serve/serve_process.h"
 
+namespace {
+
 using zemra::test::Environment;
 using zemra::test::ProcessResult;
 using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-namespace {
 
 using Files = std::map<std::string, std::string>;  // name on disk -> bytes
 

@@ -20,6 +20,8 @@
 #include "platform/com/registry.h"
 #include "upload/spool_file.h"
 
+namespace {
+
 using zemra::com::Registry;
 using zemra::odbc::DataSourceLogin;
 using zemra::frame::RegistrationLogPath;
@@ -27,13 +29,6 @@ using zemra::exporting::ProductDefaultConnect;
 using zemra::importing::InitialResourcePassword;
 using zemra::importing::kRandomPasswordLength;
 using zemra::upload::SpoolDirectory;
-
-
-
-
-
-
-namespace {
 
 using zemra::host::pages::SpoolFolder;
 using zemra::mail::SmtpCaFile;

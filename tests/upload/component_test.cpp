@@ -13,6 +13,8 @@
 #include "platform/com/utf.h"
 #include "tests/support/process.h"
 
+namespace {
+
 using zemra::com::CComPtr;
 using zemra::com::NarrowUtf16;
 using zemra::test::ProcessResult;
@@ -20,9 +22,6 @@ using zemra::test::ReadFile;
 using zemra::test::RunProcess;
 using zemra::test::TempDir;
 using zemra::test::WriteFile;
-
-
-namespace {
 
 using zemra::asp::MemoryScriptingContext;
 

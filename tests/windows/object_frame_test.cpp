@@ -8,15 +8,14 @@
 #include "platform/com/com_ptr.h"
 #include "windows_test_support.h"
 
+namespace {
+
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 using zemra::com::InterfaceDesc;
 using zemra::com::MemberDesc;
 using zemra::frame::kExportIdentity;
 using zemra::frame::kMailComponentIdentity;
-
-
-namespace {
 
 class ObjectFrameTest : public ::testing::TestWithParam<TestedComponent> {
  protected:

@@ -5,10 +5,9 @@
 
 #include "frame/page_context.h"
 
-using zemra::frame::PageContext;
-
 namespace {
 
+using zemra::frame::PageContext;
 
 template <class I>
 class Counting : public I {

@@ -4,10 +4,10 @@
 
 #include "frame/text.h"
 
+namespace {
+
 using zemra::frame::ToNarrow;
 using zemra::frame::ToWideResult;
-
-namespace {
 
 struct Bstr {
   explicit Bstr(const wchar_t* text, UINT length) : text(SysAllocStringLen(text, length)) {}

@@ -8,14 +8,13 @@
 #include "platform/com/com_ptr.h"
 #include "windows_test_support.h"
 
+namespace {
+
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 using zemra::com::InterfaceDesc;
 using zemra::com::MemberDesc;
 using zemra::frame::ComponentIdentity;
-
-
-namespace {
 
 class TypeLibraryTest : public ::testing::TestWithParam<TestedComponent> {
  protected:

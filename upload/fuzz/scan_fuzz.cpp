@@ -13,14 +13,14 @@
 #include "upload/form_upload.h"
 #include "upload/item_save.h"
 
+namespace {
+
 using zemra::upload::BuildDelimiter;
 using zemra::upload::BytePatternFinder;
 using zemra::upload::FindBytesNoCase;
 using zemra::upload::FormUpload;
 using zemra::upload::TargetInFolder;
 using zemra::upload::UploadItem;
-
-namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();

@@ -15,9 +15,9 @@
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
-using zemra::com::GuidFromString;
-
 namespace {
+
+using zemra::com::GuidFromString;
 
 const CLSID kClsid = GuidFromString("{5E0C2D41-7B0A-4C61-9F23-6A1B0C2D3E4F}");
 constexpr const wchar_t* kProgId = L"ZemraTest.ScriptingContext";
