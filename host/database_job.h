@@ -17,11 +17,11 @@ namespace zemra::host {
 constexpr int kExitNothingCopied = 3;
 
 struct DatabaseJob {
-  const char* m_command;         // "export"
-  const char* m_usage;           // the usage text, for --help and with a usage error
-  const char* m_progId;          // "ZEMRA.Export"
-  const char* m_member;          // "ExportData"
-  const char* m_taskCountQuery;  // counts the project's tasks in the source; the number is appended
+  const char* command;         // "export"
+  const char* usage;           // the usage text, for --help and with a usage error
+  const char* progId;          // "ZEMRA.Export"
+  const char* member;          // "ExportData"
+  const char* taskCountQuery;  // counts the project's tasks in the source; the number is appended
 };
 
 // A data source with its user and password, as the command line and environment gave them.

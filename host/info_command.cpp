@@ -192,13 +192,13 @@ int ListRegistered() {
 int RunInfo(const std::vector<std::string>& args) {
   CommandOptions options;
   OptionRules rules;
-  rules.m_words = true;  // PROGID or LIB
-  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError("info", options.m_error, kInfoUsage);
-  if (options.m_help) {
+  rules.words = true;  // PROGID or LIB
+  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError("info", options.error, kInfoUsage);
+  if (options.help) {
     std::cout << kInfoUsage;
     return 0;
   }
-  const std::vector<std::string>& words = options.m_words;
+  const std::vector<std::string>& words = options.words;
   if (words.empty()) return ListRegistered();
   if (words.size() != 1) {
     std::cerr << kInfoUsage;

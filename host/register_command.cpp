@@ -76,13 +76,13 @@ std::optional<int> ReadLibraries(const std::vector<std::string>& args, const cha
                                  std::vector<std::string>* libs) {
   CommandOptions options;
   OptionRules rules;
-  rules.m_words = true;  // LIB...
-  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError(command, options.m_error, usage);
-  if (options.m_help) {
+  rules.words = true;  // LIB...
+  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError(command, options.error, usage);
+  if (options.help) {
     std::cout << usage;
     return 0;
   }
-  *libs = options.m_words;
+  *libs = options.words;
   return std::nullopt;
 }
 

@@ -38,14 +38,14 @@ int RunSendMail(const std::vector<std::string>& args) {
                               "--password-file", "--ca-file"},
                              {},
                              {"--gateway", "--to", "--from"}};
-  if (!ParseCommandOptions(args, "sendmail", rules, &options)) return UsageError(options.m_error);
-  if (options.m_help) {
+  if (!ParseCommandOptions(args, "sendmail", rules, &options)) return UsageError(options.error);
+  if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (options.Has("--text") && options.Has("--text-file")) return UsageError("--text and --text-file exclude each other");
   std::map<std::string, std::string> values;  // the last value of each option, "" for those not given
-  for (const auto& [name, given] : options.m_values) values[name] = given.back();
+  for (const auto& [name, given] : options.values) values[name] = given.back();
   if (options.Has("--security") && values["--security"] != "none" && values["--security"] != "starttls" &&
       values["--security"] != "tls")
     return UsageError("--security takes none, starttls or tls");
