@@ -15,7 +15,7 @@ struct OptionRules {
   std::vector<std::string> required;  // options that must be given
   bool words = false;                 // plain words (not starting with "--") are kept in words
   bool stopAtWord = false;            // the first plain word ends the options: it and all after it
-                                        // are kept as they stand (a member's arguments to `zemra call`)
+                                      // are kept as they stand (a member's arguments to `zemra call`)
 };
 
 struct CommandOptions {

@@ -42,14 +42,15 @@ using zemra::host::pages::HtmlEscape;
 using zemra::host::pages::HtmlPage;
 using zemra::host::pages::KeepRawContentType;
 using zemra::host::pages::kPageLimits;
+using zemra::host::pages::kScriptPageOptions;
 using zemra::host::pages::PageLimit;
 using zemra::host::pages::PageSettings;
+using zemra::host::pages::ReadScriptPageOptions;
 using zemra::host::pages::ScriptPageOptions;
 using zemra::host::pages::SetPageLimit;
 using zemra::host::pages::SetPageLimitsFromEnvironment;
 using zemra::host::pages::SetRefusal;
 using zemra::host::pages::SpoolFolder;
-using zemra::host::pages::TakeScriptPageOptions;
 
 struct ServeOptions {
   std::string host = "127.0.0.1";
@@ -71,17 +72,18 @@ bool ParseListen(const std::string& text, ServeOptions* o) {
   return o->port <= 65535;
 }
 
-// The limits come from the environment first; options override them.
-bool ParseServe(const std::vector<std::string>& args, ServeOptions* o, std::string* error) {
-  if (!SetPageLimitsFromEnvironment(&o->pages, error)) return false;
+// The server's own options and the script pages' options.
+OptionRules ServeRules() {
   OptionRules rules;
   rules.valued = {"--listen", "--upload-dir"};
   for (const PageLimit& limit : kPageLimits) rules.valued.push_back(limit.option);
-  CommandOptions options;
-  if (!ParseCommandOptions(args, "", rules, &options)) {
-    *error = "unknown or incomplete option " + options.refusedWord;
-    return false;
-  }
+  rules.valued.insert(rules.valued.end(), kScriptPageOptions.begin(), kScriptPageOptions.end());
+  return rules;
+}
+
+// The limits come from the environment first; options override them.
+bool ParseServe(const CommandOptions& options, ServeOptions* o, std::string* error) {
+  if (!SetPageLimitsFromEnvironment(&o->pages, error)) return false;
   o->help = options.help;
   if (o->help) return true;
   if (options.Has("--listen") && !ParseListen(options.Get("--listen"), o)) {
@@ -171,16 +173,18 @@ std::string UrlHost(const std::string& host) { return host.find(':') != std::str
 int RunServe(const std::vector<std::string>& givenArgs) {
   ServeOptions options;
   std::string error;
-  // Script pages: their options are taken out first, the rest are the server's own.
+  // One reading of the command line; the script pages' values are checked first, then the server's.
+  CommandOptions given;
+  const bool known = ParseCommandOptions(givenArgs, "", ServeRules(), &given);
   ScriptPageOptions scriptPages;
-  std::vector<std::string> args = givenArgs;
-  if (!TakeScriptPageOptions(&args, &scriptPages, &error)) {
+  if (known && !given.help && !ReadScriptPageOptions(given, &scriptPages, &error)) {
     std::cerr << "zemra serve: " << error << "\n"
               << "usage: zemra serve [--pages DIR] [--script-timeout SECONDS] [--script-language VBScript|JScript]\n"
                  "                   [--page-errors detailed|plain] ...\n";
     return 2;
   }
-  if (!ParseServe(args, &options, &error)) {
+  if (!known) error = "unknown or incomplete option " + given.refusedWord;
+  if (!known || !ParseServe(given, &options, &error)) {
     std::cerr << "zemra serve: " << error << "\n"
               << "usage: zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]";
     for (const PageLimit& limit : kPageLimits)
