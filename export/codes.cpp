@@ -6,6 +6,10 @@
 
 #include "platform/odbc/leading_integer.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::LeadingInteger;
+
 int DurationUnitsCode(const std::string& durationUnits) {
   if (durationUnits.empty()) return 0;
   switch (durationUnits[0]) {
@@ -29,3 +33,5 @@ int LinkTypeCode(const std::string& predType) {
   if (predType == "SS") return 3;
   return 0;
 }
+
+}  // namespace zemra::exporting

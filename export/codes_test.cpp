@@ -8,6 +8,8 @@
 
 #include "export/export_result.h"
 
+namespace zemra::exporting {
+
 TEST(DurationUnitsCode, FirstCharacterOrLeadingNumber) {
   const struct {
     const char* text;
@@ -42,3 +44,5 @@ TEST(ExportResultMeaning, EveryCodeHasItsOwnLine) {
   EXPECT_EQ(std::string("unknown export result"), ExportResultMeaning(30));
   EXPECT_EQ(std::string("unknown export result"), ExportResultMeaning(-1));
 }
+
+}  // namespace zemra::exporting

@@ -5,6 +5,10 @@
 #include "export/literals.h"
 #include "export/step_support.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDBException;
+
 int Exporter::ExportCalendars() {
   m_calendarSet.m_strFilter = IdFilter("cal_id", m_projectSet.m_cal_id);
   try {
@@ -98,3 +102,5 @@ int Exporter::ExportWorkingTimes() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

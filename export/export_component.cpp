@@ -6,6 +6,10 @@
 #include "frame/data_source_check.h"
 #include "frame/text.h"
 
+namespace zemra::exporting {
+
+using zemra::frame::ToNarrow;
+
 STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD, BSTR DestinationDSN,
                                  BSTR DestinationUID, BSTR DestinationPWD, LONG ProjectID, INT* Result) {
   if (Result == nullptr) return E_POINTER;
@@ -20,7 +24,10 @@ STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD,
 }
 
 STDMETHODIMP CExport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
-  return ::IsODBCValid(DSN, UID, PWD, Result);
+  return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
 }
 
-ZEMRA_COMPONENT_ENTRY_POINTS(CExport)
+}  // namespace zemra::exporting
+
+// The library's exports stay global: the system looks them up by these names.
+ZEMRA_COMPONENT_ENTRY_POINTS(zemra::exporting::CExport)

@@ -6,6 +6,14 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+namespace zemra::exporting {
+
+using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kIExportDesc;
+
+
 class CExport : public IExport {
  public:
   using Interface = IExport;
@@ -19,3 +27,5 @@ class CExport : public IExport {
  private:
   Exporter m_exporter;
 };
+
+}  // namespace zemra::exporting

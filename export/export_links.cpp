@@ -6,6 +6,10 @@
 #include "export/literals.h"
 #include "export/step_support.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDBException;
+
 int Exporter::ExportTaskLinks() {
   m_taskLinkSet.m_strFilter = IdFilter("proj_id", m_projectSet.m_proj_id);
   try {
@@ -46,3 +50,5 @@ int Exporter::ExportTaskLinks() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

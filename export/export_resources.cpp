@@ -6,6 +6,11 @@
 #include "export/step_support.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::QuoteSqlText;
+
 int Exporter::ExportResources() {
   m_resourceSet.m_strFilter.clear();
   try {
@@ -86,3 +91,5 @@ int Exporter::ExportAssignments() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

@@ -1,6 +1,8 @@
 // Meanings of the export result codes.
 #include "export/export_result.h"
 
+namespace zemra::exporting {
+
 namespace {
 const char* const kMeanings[] = {
     "project copied and committed (or no such project: nothing written)",
@@ -41,3 +43,5 @@ const char* ExportResultMeaning(int code) {
     return "unknown export result";
   return kMeanings[code];
 }
+
+}  // namespace zemra::exporting

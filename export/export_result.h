@@ -3,6 +3,8 @@
 // opening its record set, reading its new unique id, its insert.
 #pragma once
 
+namespace zemra::exporting {
+
 enum ExportResultCode : int {
   kExportOk = 0,
   kExportSourceOpenFailed = 1,
@@ -38,3 +40,5 @@ enum ExportResultCode : int {
 
 // Returns a one-line meaning of an export result code; a fixed text for a code outside 0 to 29.
 const char* ExportResultMeaning(int code);
+
+}  // namespace zemra::exporting

@@ -7,6 +7,11 @@
 #include "export/step_support.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::QuoteSqlText;
+
 int Exporter::ExportTasks() {
   m_taskInfoSet.m_strFilter = IdFilter("proj_id", m_projectSet.m_proj_id);
   try {
@@ -80,3 +85,5 @@ int Exporter::ExportPercentComplete() {
   }
   return kExportOk;
 }
+
+}  // namespace zemra::exporting

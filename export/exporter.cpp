@@ -12,6 +12,17 @@
 #include "platform/odbc/sql_text.h"
 #include "platform/odbc/transaction_guard.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::ConnectionCloser;
+using zemra::odbc::DataSourceLogin;
+using zemra::odbc::NextNumberAfterMaximum;
+using zemra::odbc::QuoteSqlText;
+using zemra::odbc::TransactionGuard;
+
 int Exporter::ExportData(const std::string& sourceDsn, const std::string& sourceUid,
                          const std::string& sourcePwd, const std::string& destDsn,
                          const std::string& destUid, const std::string& destPwd, long projectId) {
@@ -125,3 +136,5 @@ void Exporter::BindSets(CDatabase* db) {
                         &m_calHolidays, &m_calWorkSet,  &m_progressSet};
   for (CRecordset* s : sets) s->m_pDatabase = db;
 }
+
+}  // namespace zemra::exporting

@@ -18,6 +18,12 @@
 #include "export/recordsets/task_link_set.h"
 #include "platform/odbc/database.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::DataSourceLogin;
+
 class Exporter {
  public:
   Exporter() = default;
@@ -87,3 +93,5 @@ class Exporter {
 
   CRecordset m_maxQuery;  // the plain reader of NextUniqueID, on m_dbDestination
 };
+
+}  // namespace zemra::exporting

@@ -1,6 +1,8 @@
 // CIdMap: an ordered list with a first-wins hash index.
 #include "export/id_map.h"
 
+namespace zemra::exporting {
+
 void CIdMap::Add(long productId, long uniqueId) {
   m_entries.emplace_back(productId, uniqueId);
   m_first.emplace(productId, uniqueId);  // no-op when the id is already there: the first entry wins
@@ -22,3 +24,5 @@ std::string CIdMap::GetAt(std::size_t i) const {
   const auto& e = m_entries.at(i);
   return std::to_string(e.first) + "=" + std::to_string(e.second);
 }
+
+}  // namespace zemra::exporting

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace zemra::exporting {
+
 class CIdMap {
  public:
   // Appends (productId, uniqueId); an earlier entry for the same productId keeps winning lookups.
@@ -27,3 +29,5 @@ class CIdMap {
   std::vector<std::pair<long, long>> m_entries;
   std::unordered_map<long, long> m_first;  // product id -> unique id of its first entry
 };
+
+}  // namespace zemra::exporting

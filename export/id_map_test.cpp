@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::exporting {
+
 TEST(IdMap, KeepsOrderAndTheFirstEntryWins) {
   CIdMap map;
   map.Add(7, 1);
@@ -52,3 +54,5 @@ TEST(IdMap, HundredThousandEntriesLookUpEachOne) {
     ASSERT_EQ(i + 1, v);
   }
 }
+
+}  // namespace zemra::exporting

@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+namespace zemra::exporting {
+
+using zemra::odbc::CTime;
+
 namespace {
 
 // Appends v in decimal, at least minDigits digits (zeros in front), a minus when negative.
@@ -66,3 +70,5 @@ double ClampMoney(double v) {
 }
 
 long ClampPercent(long v) { return v > 100 ? 0 : v; }
+
+}  // namespace zemra::exporting

@@ -7,6 +7,10 @@
 #include "platform/com/types.h"
 #include "platform/odbc/date_time.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CTime;
+
 // Returns "MM/DD/YYYY h:m:s": month and day with two digits, time fields without leading zeros
 // (7 March 1999 08:05:00 gives "03/07/1999 8:5:0").
 std::string FormatDateTime(const CTime& t);
@@ -26,3 +30,5 @@ std::string FlagValue(BOOL v);
 double ClampMoney(double v);
 // Returns v, or 0 when v is above 100 (negative percentages are kept).
 long ClampPercent(long v);
+
+}  // namespace zemra::exporting

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <limits>
 
+namespace zemra::exporting {
+
+using zemra::odbc::CTime;
+
 TEST(FormatDateTime, WritesWhatTheCFormatWould) {
   for (const CTime& t : {CTime(1999, 3, 7, 8, 5, 0), CTime(2024, 12, 31, 23, 59, 59), CTime(),
                          CTime(2000, 1, 9, 0, 0, 9), CTime(2037, 10, 10, 10, 10, 10),
@@ -56,3 +60,5 @@ TEST(Clamps, MoneyAndPercent) {
   EXPECT_EQ(100, ClampPercent(100));
   EXPECT_EQ(-3, ClampPercent(-3));
 }
+
+}  // namespace zemra::exporting

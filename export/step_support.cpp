@@ -1,6 +1,8 @@
 // Insert texts and filters of the export steps.
 #include "export/step_support.h"
 
+namespace zemra::exporting {
+
 std::string InsertStatement(const char* head, std::initializer_list<std::string> values) {
   std::string sql = head;
   bool first = true;
@@ -16,3 +18,5 @@ std::string InsertStatement(const char* head, std::initializer_list<std::string>
 std::string IdFilter(const char* column, long id) {
   return std::string(column) + " = " + std::to_string(id);
 }
+
+}  // namespace zemra::exporting

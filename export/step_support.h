@@ -7,6 +7,10 @@
 
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CRecordset;
+
 // Returns head + the values joined by "," + ")". head ends in "VALUES(" and carries the column list.
 std::string InsertStatement(const char* head, std::initializer_list<std::string> values);
 
@@ -24,3 +28,5 @@ class SetCloser {
 
 // Returns "<column> = <id>", the filter the steps put on a set.
 std::string IdFilter(const char* column, long id);
+
+}  // namespace zemra::exporting

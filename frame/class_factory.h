@@ -5,6 +5,10 @@
 #include "frame/object.h"
 #include "frame/registration.h"
 
+namespace zemra::frame {
+
+using zemra::com::GuidFromString;
+
 template <class T>
 class ClassFactory final : public IClassFactory {
  public:
@@ -43,15 +47,17 @@ class ClassFactory final : public IClassFactory {
 #define ZEMRA_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#define ZEMRA_COMPONENT_ENTRY_POINTS(Class)                                                            \
-  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() {                                              \
-    return Module::Instance().LockCount() == 0 ? S_OK : S_FALSE;                                       \
-  }                                                                                                    \
-  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {      \
-    if (ppv == nullptr) return E_POINTER;                                                              \
-    *ppv = nullptr;                                                                                    \
-    if (clsid != GuidFromString(Class::Identity().clsid)) return CLASS_E_CLASSNOTAVAILABLE;            \
-    return ClassFactory<Class>::Instance().QueryInterface(riid, ppv);                                  \
-  }                                                                                                    \
-  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllRegisterServer() { return RegisterServer(Class::Identity()); } \
-  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllUnregisterServer() { return UnregisterServer(Class::Identity()); }
+#define ZEMRA_COMPONENT_ENTRY_POINTS(Class)                                                                    \
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() {                                                      \
+    return zemra::frame::Module::Instance().LockCount() == 0 ? S_OK : S_FALSE;                                 \
+  }                                                                                                            \
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {             \
+    if (ppv == nullptr) return E_POINTER;                                                                      \
+    *ppv = nullptr;                                                                                            \
+    if (clsid != zemra::com::GuidFromString(Class::Identity().clsid)) return CLASS_E_CLASSNOTAVAILABLE;        \
+    return zemra::frame::ClassFactory<Class>::Instance().QueryInterface(riid, ppv);                            \
+  }                                                                                                            \
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllRegisterServer() { return zemra::frame::RegisterServer(Class::Identity()); } \
+  ZEMRA_EXPORT HRESULT STDAPICALLTYPE DllUnregisterServer() { return zemra::frame::UnregisterServer(Class::Identity()); }
+
+}  // namespace zemra::frame

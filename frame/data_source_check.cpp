@@ -5,6 +5,12 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::frame {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 // True when the query opens on the connection; database errors mean no.
@@ -47,3 +53,5 @@ HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
   }
   return S_OK;
 }
+
+}  // namespace zemra::frame

@@ -6,9 +6,13 @@
 
 #include "platform/com/types.h"
 
+namespace zemra::frame {
+
 // Returns 1, 2 or 0 as above; the connection is closed before it returns, whatever happens.
 int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd);
 
 // The interface method: converts the texts, stores the check's answer in *Result, returns S_OK
 // (E_POINTER for a null Result).
 HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result);
+
+}  // namespace zemra::frame

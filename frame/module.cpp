@@ -1,6 +1,10 @@
 // Module counts and the type-information cache.
 #include "frame/module.h"
 
+namespace zemra::frame {
+
+using zemra::com::InterfaceDesc;
+
 Module& Module::Instance() {
   static Module module;
   return module;
@@ -39,3 +43,5 @@ HRESULT Module::GetTypeInfo(const ComponentIdentity& id, const InterfaceDesc& de
   *out = m_typeInfo;
   return S_OK;
 }
+
+}  // namespace zemra::frame

@@ -9,6 +9,10 @@
 #include "frame/definitions/identity.h"
 #include "platform/com/dispatch.h"
 
+namespace zemra::frame {
+
+using zemra::com::InterfaceDesc;
+
 class Module {
  public:
   static Module& Instance();
@@ -34,3 +38,5 @@ HRESULT LoadInterfaceTypeInfo(const ComponentIdentity& id, const InterfaceDesc& 
 
 // The absolute path of the library file this code was linked into.
 std::string ThisLibraryPath();
+
+}  // namespace zemra::frame

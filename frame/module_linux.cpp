@@ -5,6 +5,11 @@
 
 #include "frame/module.h"
 
+namespace zemra::frame {
+
+using zemra::com::CreateDispatchTypeInfo;
+using zemra::com::InterfaceDesc;
+
 HRESULT LoadInterfaceTypeInfo(const ComponentIdentity&, const InterfaceDesc& desc, ITypeInfo** out) {
   return CreateDispatchTypeInfo(desc, out);
 }
@@ -16,3 +21,5 @@ std::string ThisLibraryPath() {
   if (realpath(info.dli_fname, resolved) == nullptr) return info.dli_fname;
   return resolved;
 }
+
+}  // namespace zemra::frame

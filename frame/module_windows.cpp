@@ -4,6 +4,12 @@
 #include "frame/windows/wide_path.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::frame {
+
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::com::InterfaceDesc;
+
 HRESULT LoadInterfaceTypeInfo(const ComponentIdentity& id, const InterfaceDesc& desc, ITypeInfo** out) {
   CComPtr<ITypeLib> library;
   HRESULT hr = LoadRegTypeLib(GuidFromString(id.libid), 1, 0, 0x409, &library);
@@ -20,3 +26,5 @@ std::string ThisLibraryPath() {
   narrow.resize(narrow.size() - 1);
   return narrow;
 }
+
+}  // namespace zemra::frame

@@ -1,6 +1,8 @@
 // The empty connection-point enumerator.
 #include "frame/object.h"
 
+namespace zemra::frame {
+
 STDMETHODIMP EmptyConnectionPointEnum::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   if (riid == IID_IUnknown || riid == IID_IEnumConnectionPoints) {
@@ -29,3 +31,5 @@ STDMETHODIMP EmptyConnectionPointEnum::Clone(IEnumConnectionPoints** out) {
   *out = new (std::nothrow) EmptyConnectionPointEnum;
   return *out == nullptr ? E_OUTOFMEMORY : S_OK;
 }
+
+}  // namespace zemra::frame

@@ -20,6 +20,10 @@
 #include "platform/com/free_threaded_marshaler.h"
 #include "platform/com/unknown.h"
 
+namespace zemra::frame {
+
+using zemra::com::CComPtr;
+
 // An enumerator over no connection points.
 class EmptyConnectionPointEnum final : public IEnumConnectionPoints {
  public:
@@ -155,3 +159,5 @@ class ComObject final : public T, public ISupportErrorInfo, public IConnectionPo
   IUnknown* m_outer;
   CComPtr<IUnknown> m_marshaler;
 };
+
+}  // namespace zemra::frame

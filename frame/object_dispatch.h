@@ -5,6 +5,10 @@
 #include "frame/definitions/identity.h"
 #include "platform/com/dispatch.h"
 
+namespace zemra::frame {
+
+using zemra::com::InterfaceDesc;
+
 // Maps a member name and its parameter names to DISPIDs without regard to case.
 HRESULT ObjectGetIDsOfNames(const ComponentIdentity& id, const InterfaceDesc& desc, LPOLESTR* names, UINT count,
                             DISPID* ids);
@@ -13,3 +17,5 @@ HRESULT ObjectGetIDsOfNames(const ComponentIdentity& id, const InterfaceDesc& de
 // the member's own status code, or the dispatch failure (unknown member, argument count, coercion).
 HRESULT ObjectInvoke(const ComponentIdentity& id, const InterfaceDesc& desc, void* self, DISPID dispid, REFIID riid,
                      WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
+
+}  // namespace zemra::frame

@@ -4,6 +4,11 @@
 #include "frame/object_dispatch.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::frame {
+
+using zemra::com::CComPtr;
+using zemra::com::InterfaceDesc;
+
 HRESULT ObjectGetIDsOfNames(const ComponentIdentity& id, const InterfaceDesc& desc, LPOLESTR* names, UINT count,
                             DISPID* ids) {
   CComPtr<ITypeInfo> info;
@@ -20,3 +25,5 @@ HRESULT ObjectInvoke(const ComponentIdentity& id, const InterfaceDesc& desc, voi
   if (FAILED(hr)) return hr;
   return info->Invoke(self, dispid, flags, params, result, excepInfo, argErr);
 }
+
+}  // namespace zemra::frame

@@ -3,6 +3,10 @@
 
 #include <utility>
 
+namespace zemra::frame {
+
+using zemra::com::CComPtr;
+
 HRESULT PageContext::Start(IUnknown* piUnk) {
   if (piUnk == nullptr) return E_POINTER;
   CComPtr<IScriptingContext> context;
@@ -37,3 +41,5 @@ void PageContext::End() {
   m_session.Release();
   m_application.Release();
 }
+
+}  // namespace zemra::frame

@@ -5,6 +5,10 @@
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::frame {
+
+using zemra::com::CComPtr;
+
 class PageContext {
  public:
   PageContext() = default;
@@ -38,3 +42,5 @@ class PageContext {
   CComPtr<IServer> m_server;
   CComPtr<IApplicationObject> m_application;
 };
+
+}  // namespace zemra::frame

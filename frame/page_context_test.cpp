@@ -5,6 +5,8 @@
 
 #include "platform/asp/memory_context.h"
 
+namespace zemra::frame {
+
 namespace {
 
 using zemra::asp::MemoryRequest;
@@ -73,3 +75,5 @@ TEST(PageContext, AnObjectThatIsNoScriptingContextIsRefused) {
   EXPECT_EQ(request->RefCount(), 1u);
   request->Release();
 }
+
+}  // namespace zemra::frame

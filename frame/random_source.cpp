@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+namespace zemra::frame {
+
 void SystemRandomBytes(unsigned char* buf, size_t size) {
   size_t done = 0;
   while (done < size) {
@@ -24,3 +26,5 @@ void SystemRandomBytes(unsigned char* buf, size_t size) {
   urandom.read(reinterpret_cast<char*>(buf + done), static_cast<std::streamsize>(size - done));
   if (!urandom) throw std::runtime_error("no random source");
 }
+
+}  // namespace zemra::frame

@@ -6,6 +6,8 @@
 
 #include "frame/random_source.h"
 
+namespace zemra::frame {
+
 void SystemRandomBytes(unsigned char* buf, size_t size) {
   while (size > 0) {
     const ULONG chunk = size > 0x10000000 ? 0x10000000 : static_cast<ULONG>(size);
@@ -15,3 +17,5 @@ void SystemRandomBytes(unsigned char* buf, size_t size) {
     size -= chunk;
   }
 }
+
+}  // namespace zemra::frame

@@ -7,6 +7,8 @@
 
 #include "frame/module.h"
 
+namespace zemra::frame {
+
 namespace {
 
 // Writes the log of one registration as the mail component has always kept it; the values are the
@@ -46,3 +48,5 @@ HRESULT UnregisterServer(const ComponentIdentity& id) {
   UnregisterComponent(id);
   return S_OK;
 }
+
+}  // namespace zemra::frame

@@ -10,6 +10,8 @@
 #include "platform/com/registry.h"
 #endif
 
+namespace zemra::frame {
+
 // Writes every entry of the component for the library file at `libraryPath`.
 HRESULT RegisterComponent(const ComponentIdentity& id, const std::string& libraryPath);
 // Removes the component's entries; the "CLSID" key itself always stays.
@@ -26,3 +28,5 @@ HRESULT UnregisterServer(const ComponentIdentity& id);
 std::string RegistrationLogPath();
 // Makes the folders on the way to the log where the platform may lack them.
 void PrepareRegistrationLogFolder(const std::string& logPath);
+
+}  // namespace zemra::frame

@@ -5,6 +5,13 @@
 
 #include "frame/settings.h"
 
+namespace zemra::frame {
+
+using zemra::com::MakeParentFolders;
+using zemra::com::Registry;
+using zemra::com::UpdateRegistry;
+using zemra::settings::Setting;
+
 namespace {
 
 constexpr const char* kProxyStubDispatch = "{00020424-0000-0000-C000-000000000046}";
@@ -67,3 +74,5 @@ std::string RegistrationLogPath() {
 }
 
 void PrepareRegistrationLogFolder(const std::string& logPath) { MakeParentFolders(logPath); }
+
+}  // namespace zemra::frame

@@ -8,6 +8,12 @@
 #include "frame/windows/wide_path.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::frame {
+
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::settings::TextSetting;
+
 namespace {
 
 std::wstring Wide(const std::string& text) {
@@ -97,3 +103,5 @@ void UnregisterComponent(const ComponentIdentity& id) {
 std::string RegistrationLogPath() { return TextSetting(kRegistrationLogSetting.name, "c:\\reg.txt"); }
 
 void PrepareRegistrationLogFolder(const std::string&) {}
+
+}  // namespace zemra::frame

@@ -8,6 +8,8 @@
 
 #include "platform/settings/setting_reader.h"
 
+namespace zemra::frame {
+
 // A setting taken as text; `byDefault` stands when it is unset or empty. Null where the default is
 // worked out when read: the comment beside the entry names the function that does it.
 struct TextSettingDefinition {
@@ -71,3 +73,5 @@ std::optional<std::string> ReadSecret(const SecretSettingDefinition& setting);
 // Returns the folder uploads are spooled into on Linux: ZEMRA_SPOOL_DIR, else TMPDIR, else /tmp. The
 // page host checks the room in this folder, so both must read it the same way.
 std::string SpoolFolderSetting();
+
+}  // namespace zemra::frame

@@ -7,6 +7,11 @@
 #include "platform/com/bstr.h"
 #include "platform/com/utf.h"
 
+namespace zemra::frame {
+
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 std::string ToNarrow(BSTR text) {
   if (text == nullptr) return std::string();
   return NarrowUtf16(text, SysStringLen(text));
@@ -23,3 +28,5 @@ BSTR ToWideResult(const char* text) {
 }
 
 BSTR ToWideResult(const std::string& text) { return ToWideResult(text.c_str()); }
+
+}  // namespace zemra::frame

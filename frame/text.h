@@ -7,6 +7,8 @@
 
 #include "platform/com/types.h"
 
+namespace zemra::frame {
+
 // Returns the narrow copy of an interface text, cut at its first NUL; a null string gives the
 // empty text; an unpaired surrogate becomes U+FFFD.
 std::string ToNarrow(BSTR text);
@@ -16,3 +18,5 @@ std::string ToNarrow(BSTR text);
 // text that is not UTF-8 still comes back byte for byte as U+0000..U+00FF.
 BSTR ToWideResult(const char* text);
 BSTR ToWideResult(const std::string& text);
+
+}  // namespace zemra::frame

@@ -4,6 +4,10 @@
 
 #include "platform/com/bstr.h"
 
+namespace zemra::frame {
+
+using zemra::com::CComBSTR;
+
 namespace {
 
 std::u16string Wide(BSTR s) { return std::u16string(s, SysStringLen(s)); }
@@ -45,3 +49,5 @@ TEST(ToWideResult, DecodesUtf8AndKeepsStrayBytes) {
     SysFreeString(w);
   }
 }
+
+}  // namespace zemra::frame

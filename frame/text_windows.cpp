@@ -4,6 +4,8 @@
 
 #include "frame/text.h"
 
+namespace zemra::frame {
+
 std::string ToNarrow(BSTR text) {
   if (text == nullptr) return std::string();
   int length = 0;
@@ -30,3 +32,5 @@ BSTR ToWideResult(const char* text) {
 }
 
 BSTR ToWideResult(const std::string& text) { return ToWideResult(text.c_str()); }
+
+}  // namespace zemra::frame

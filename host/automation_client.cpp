@@ -6,6 +6,12 @@
 #include "platform/com/creation.h"
 #include "platform/com/utf.h"
 
+namespace zemra::host {
+
+using zemra::com::CComVariant;
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 namespace {
 
 std::string ToUtf8(BSTR s) { return NarrowUtf16(s, SysStringLen(s)); }
@@ -154,3 +160,5 @@ std::optional<std::string> ResultJson(const VARIANT& v) {
     default: return ResultText(v);
   }
 }
+
+}  // namespace zemra::host

@@ -9,6 +9,11 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/variant.h"
 
+namespace zemra::host {
+
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+
 // One failed step: the HRESULT and what a person should read about it.
 struct AutomationError {
   HRESULT hr;
@@ -52,3 +57,5 @@ std::optional<std::string> ResultJson(const VARIANT& v);
 std::string DescribeHResult(HRESULT hr);
 // "0x8002000E"
 std::string HexHResult(HRESULT hr);
+
+}  // namespace zemra::host

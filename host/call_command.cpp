@@ -11,6 +11,11 @@
 #include "host/host_commands.h"
 #include "platform/asp/memory_context.h"
 
+namespace zemra::host {
+
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+
 const char kCallUsage[] =
     "usage: zemra call [--json] [--request FILE] [--var NAME=VALUE]... PROGID MEMBER [ARG...]"
     " [-- MEMBER [ARG...]]...\n"
@@ -24,56 +29,56 @@ using zemra::asp::MemoryScriptingContext;
 
 // One member on the command line: a call with its arguments, or a property put.
 struct Invocation {
-  std::string m_member;
-  std::vector<std::string> m_args;
-  bool m_isPut = false;
-  std::string m_putValue;
+  std::string member;
+  std::vector<std::string> args;
+  bool isPut = false;
+  std::string putValue;
 };
 
 struct CallOptions {
-  bool m_json = false;                                           // --json
-  bool m_help = false;                                           // --help among the options
-  std::string m_requestFile;                                     // --request
-  std::vector<std::pair<std::string, std::string>> m_variables;  // --var NAME=VALUE, in order
-  std::string m_progId;
-  std::vector<Invocation> m_invocations;
+  bool json = false;                                           // --json
+  bool help = false;                                           // --help among the options
+  std::string requestFile;                                     // --request
+  std::vector<std::pair<std::string, std::string>> variables;  // --var NAME=VALUE, in order
+  std::string progId;
+  std::vector<Invocation> invocations;
 };
 
 // Reads the options, the ProgID and the members; false with *error set for a usage error.
 bool ParseCall(const std::vector<std::string>& args, CallOptions* o, std::string* error) {
   CommandOptions options;
   OptionRules rules;
-  rules.m_valued = {"--request", "--var"};
-  rules.m_flags = {"--json"};
-  rules.m_words = true;
-  rules.m_stopAtWord = true;  // PROGID MEMBER [ARG...] [-- MEMBER [ARG...]]... as they stand
+  rules.valued = {"--request", "--var"};
+  rules.flags = {"--json"};
+  rules.words = true;
+  rules.stopAtWord = true;  // PROGID MEMBER [ARG...] [-- MEMBER [ARG...]]... as they stand
   if (!ParseCommandOptions(args, "", rules, &options)) {
-    *error = options.m_error;
+    *error = options.error;
     return false;
   }
-  o->m_help = options.m_help;
-  if (o->m_help) return true;
-  o->m_json = options.Has("--json");
-  o->m_requestFile = options.Get("--request");
+  o->help = options.help;
+  if (o->help) return true;
+  o->json = options.Has("--json");
+  o->requestFile = options.Get("--request");
   for (const std::string& nv : options.GetAll("--var")) {
     size_t eq = nv.find('=');
     if (eq == std::string::npos || eq == 0) {
       *error = "--var takes NAME=VALUE, not " + nv;
       return false;
     }
-    o->m_variables.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+    o->variables.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
   }
-  const std::vector<std::string>& words = options.m_words;
+  const std::vector<std::string>& words = options.words;
   if (words.empty()) {
     *error = "a ProgID is needed";
     return false;
   }
-  o->m_progId = words[0];
+  o->progId = words[0];
   Invocation current;
   bool open = false;
   for (size_t i = 1; i <= words.size(); ++i) {
     if (i == words.size() || words[i] == "--") {
-      if (open) o->m_invocations.push_back(current);
+      if (open) o->invocations.push_back(current);
       current = Invocation();
       open = false;
       continue;
@@ -83,20 +88,20 @@ bool ParseCall(const std::vector<std::string>& args, CallOptions* o, std::string
       const std::string& m = words[i];
       size_t eq = m.find('=');
       if (eq != std::string::npos && eq > 0) {
-        current.m_member = m.substr(0, eq);
-        current.m_isPut = true;
-        current.m_putValue = m.substr(eq + 1);
+        current.member = m.substr(0, eq);
+        current.isPut = true;
+        current.putValue = m.substr(eq + 1);
       } else {
-        current.m_member = m;
+        current.member = m;
       }
-    } else if (current.m_isPut) {
+    } else if (current.isPut) {
       *error = "a property put takes no further arguments: " + words[i];
       return false;
     } else {
-      current.m_args.push_back(words[i]);
+      current.args.push_back(words[i]);
     }
   }
-  if (o->m_invocations.empty()) {
+  if (o->invocations.empty()) {
     *error = "a member to call is needed";
     return false;
   }
@@ -111,22 +116,22 @@ int RunCall(const std::vector<std::string>& args) {
   CallOptions options;
   std::string error;
   if (!ParseCall(args, &options, &error)) return UsageError("call", error, kCallUsage);
-  if (options.m_help) {
+  if (options.help) {
     std::cout << kCallUsage;
     return 0;
   }
   std::string body;
-  if (!options.m_requestFile.empty()) {
-    std::ifstream in(options.m_requestFile, std::ios::binary);
+  if (!options.requestFile.empty()) {
+    std::ifstream in(options.requestFile, std::ios::binary);
     if (!in) {
-      std::cerr << "zemra call: cannot read " << options.m_requestFile << "\n";
+      std::cerr << "zemra call: cannot read " << options.requestFile << "\n";
       return 2;
     }
     body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   AutomationError failure{S_OK, ""};
-  auto object = DispatchObject::Create(options.m_progId, &failure);
+  auto object = DispatchObject::Create(options.progId, &failure);
   if (!object) {
     Fail(failure);
     return 1;
@@ -137,8 +142,8 @@ int RunCall(const std::vector<std::string>& args) {
   bool hooks = object->HasMember("OnStartPage") && object->HasMember("OnEndPage");
   if (hooks) {
     page.Attach(new MemoryScriptingContext);
-    for (const auto& [name, value] : options.m_variables) page->Request()->SetServerVariable(name, value);
-    if (!options.m_requestFile.empty()) page->Request()->SetBody(body);
+    for (const auto& [name, value] : options.variables) page->Request()->SetServerVariable(name, value);
+    if (!options.requestFile.empty()) page->Request()->SetBody(body);
     CComVariant context;
     context.vt = VT_UNKNOWN;
     context.punkVal = static_cast<IScriptingContext*>(page.p);
@@ -153,23 +158,23 @@ int RunCall(const std::vector<std::string>& args) {
   }
 
   std::vector<std::string> jsonValues;
-  for (const Invocation& inv : options.m_invocations) {
+  for (const Invocation& inv : options.invocations) {
     HRESULT hr;
     CComVariant result;
-    if (inv.m_isPut) {
-      hr = object->Put(inv.m_member, TextArgument(inv.m_putValue), &failure);
+    if (inv.isPut) {
+      hr = object->Put(inv.member, TextArgument(inv.putValue), &failure);
     } else {
       std::vector<CComVariant> callArgs;
-      for (const std::string& a : inv.m_args) callArgs.push_back(TextArgument(a));
-      hr = object->Call(inv.m_member, callArgs, &result, &failure);
+      for (const std::string& a : inv.args) callArgs.push_back(TextArgument(a));
+      hr = object->Call(inv.member, callArgs, &result, &failure);
     }
     if (hr != S_OK) {
-      if (SUCCEEDED(hr)) failure = {hr, inv.m_member + ": returned " + HexHResult(hr)};
+      if (SUCCEEDED(hr)) failure = {hr, inv.member + ": returned " + HexHResult(hr)};
       Fail(failure);
       status = 1;
       break;
     }
-    if (options.m_json) {
+    if (options.json) {
       if (auto v = ResultJson(result)) jsonValues.push_back(*v);
     } else if (auto v = ResultText(result)) {
       std::cout << *v << "\n";
@@ -183,10 +188,12 @@ int RunCall(const std::vector<std::string>& args) {
       status = 1;
     }
   }
-  if (options.m_json) {
+  if (options.json) {
     std::cout << "[";
     for (size_t i = 0; i < jsonValues.size(); ++i) std::cout << (i ? "," : "") << jsonValues[i];
     std::cout << "]\n";
   }
   return status;
 }
+
+}  // namespace zemra::host

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/settings/setting_reader.h"
+
+namespace zemra::host {
+
 namespace {
 
 bool Contains(const std::vector<std::string>& list, const std::string& word) {
@@ -15,17 +19,17 @@ bool Contains(const std::vector<std::string>& list, const std::string& word) {
 }  // namespace
 
 bool CommandOptions::Has(const std::string& name) const {
-  return m_values.count(name) != 0 || Contains(m_flagsGiven, name);
+  return values.count(name) != 0 || Contains(flagsGiven, name);
 }
 
 std::string CommandOptions::Get(const std::string& name) const {
-  auto it = m_values.find(name);
-  return it == m_values.end() ? std::string() : it->second.back();
+  auto it = values.find(name);
+  return it == values.end() ? std::string() : it->second.back();
 }
 
 std::vector<std::string> CommandOptions::GetAll(const std::string& name) const {
-  auto it = m_values.find(name);
-  return it == m_values.end() ? std::vector<std::string>() : it->second;
+  auto it = values.find(name);
+  return it == values.end() ? std::vector<std::string>() : it->second;
 }
 
 bool ParseCommandOptions(const std::vector<std::string>& args, const std::string& command, const OptionRules& rules,
@@ -34,40 +38,40 @@ bool ParseCommandOptions(const std::vector<std::string>& args, const std::string
   for (; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word == "--help" || word == "-h") {
-      out->m_help = true;
+      out->help = true;
       return true;
     }
-    if (word == "--" && rules.m_words) {
-      out->m_words.insert(out->m_words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+    if (word == "--" && rules.words) {
+      out->words.insert(out->words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     }
-    if (Contains(rules.m_flags, word)) {
-      out->m_flagsGiven.push_back(word);
+    if (Contains(rules.flags, word)) {
+      out->flagsGiven.push_back(word);
       continue;
     }
-    if (Contains(rules.m_valued, word)) {
+    if (Contains(rules.valued, word)) {
       if (i + 1 >= args.size()) {
-        out->m_error = word + " needs a value";
-        out->m_refusedWord = word;
+        out->error = word + " needs a value";
+        out->refusedWord = word;
         return false;
       }
-      out->m_values[word].push_back(args[++i]);
+      out->values[word].push_back(args[++i]);
       continue;
     }
-    if (!rules.m_words || word.rfind("--", 0) == 0) {
-      out->m_error = "unknown argument '" + word + "'";
-      out->m_refusedWord = word;
+    if (!rules.words || word.rfind("--", 0) == 0) {
+      out->error = "unknown argument '" + word + "'";
+      out->refusedWord = word;
       return false;
     }
-    if (rules.m_stopAtWord) {
-      out->m_words.insert(out->m_words.end(), args.begin() + static_cast<long>(i), args.end());
+    if (rules.stopAtWord) {
+      out->words.insert(out->words.end(), args.begin() + static_cast<long>(i), args.end());
       break;
     }
-    out->m_words.push_back(word);
+    out->words.push_back(word);
   }
-  for (const std::string& r : rules.m_required) {
+  for (const std::string& r : rules.required) {
     if (!out->Has(r)) {
-      out->m_error = r + " is missing";
+      out->error = r + " is missing";
       return false;
     }
   }
@@ -91,6 +95,7 @@ bool ParseInt32(const std::string& text, long* out) {
 
 std::string PasswordOption(const CommandOptions& options, const std::string& name, const char* environment) {
   if (options.Has(name)) return options.Get(name);
-  const char* v = std::getenv(environment);
-  return v != nullptr ? v : "";
+  return zemra::settings::TextSetting(environment, "");
 }
+
+}  // namespace zemra::host

@@ -11,6 +11,15 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::host {
+
+using zemra::com::CComVariant;
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
+
 int ReportFailure(const char* command, const AutomationError& error) {
   std::fprintf(stderr, "zemra %s: %s (%s)\n", command, error.message.c_str(), HexHResult(error.hr).c_str());
   return 1;
@@ -39,43 +48,45 @@ std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std:
                               "--dest-password", "--project"},
                              {"--quiet", "-q"},
                              {"--source", "--dest", "--project"}};
-  if (!ParseCommandOptions(args, job.m_command, rules, &options))
-    return UsageError(job.m_command, options.m_error, job.m_usage);
-  if (options.m_help) {
-    std::fputs(job.m_usage, stdout);
+  if (!ParseCommandOptions(args, job.command, rules, &options))
+    return UsageError(job.command, options.error, job.usage);
+  if (options.help) {
+    std::fputs(job.usage, stdout);
     return 0;
   }
   const bool quiet = options.Has("--quiet") || options.Has("-q");
   if (!ParseInt32(options.Get("--project"), &run->project))
-    return UsageError(job.m_command, "--project needs a whole number", job.m_usage);
+    return UsageError(job.command, "--project needs a whole number", job.usage);
   run->source = {options.Get("--source"), options.Get("--source-user"),
                  PasswordOption(options, "--source-password", "ZEMRA_SOURCE_PWD")};
   run->dest = {options.Get("--dest"), options.Get("--dest-user"),
                PasswordOption(options, "--dest-password", "ZEMRA_DEST_PWD")};
 
   AutomationError error{S_OK, ""};
-  run->object = DispatchObject::Create(job.m_progId, &error);
-  if (!run->object) return ReportFailure(job.m_command, error);
+  run->object = DispatchObject::Create(job.progId, &error);
+  if (!run->object) return ReportFailure(job.command, error);
   CComVariant result;
   HRESULT hr;
   {
     const std::string project = std::to_string(run->project);
     const JobDatabase source = run->source;
-    const std::string taskCount = job.m_taskCountQuery + project;
+    const std::string taskCount = job.taskCountQuery + project;
     JobProgress progress(
-        std::string("zemra ") + job.m_command + ": project " + project + " from " + source.dsn + " to " + run->dest.dsn,
+        std::string("zemra ") + job.command + ": project " + project + " from " + source.dsn + " to " + run->dest.dsn,
         [source, taskCount]() -> std::string {
           auto tasks = CountRows(source, taskCount, nullptr);
           return tasks ? std::to_string(*tasks) + (*tasks == 1 ? " task" : " tasks") : "";
         },
         !quiet);
-    hr = run->object->Call(job.m_member,
+    hr = run->object->Call(job.member,
                     {TextArgument(run->source.dsn), TextArgument(run->source.user),
                      TextArgument(run->source.password), TextArgument(run->dest.dsn), TextArgument(run->dest.user),
                      TextArgument(run->dest.password), CComVariant(static_cast<LONG>(run->project))},
                     &result, &error);
   }
-  if (FAILED(hr)) return ReportFailure(job.m_command, error);
+  if (FAILED(hr)) return ReportFailure(job.command, error);
   run->code = result.intVal;
   return std::nullopt;
 }
+
+}  // namespace zemra::host

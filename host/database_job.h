@@ -11,15 +11,17 @@
 
 #include "host/automation_client.h"
 
+namespace zemra::host {
+
 // Exit status of a job that returned 0 but copied nothing: no such project in the source.
 constexpr int kExitNothingCopied = 3;
 
 struct DatabaseJob {
-  const char* m_command;         // "export"
-  const char* m_usage;           // the usage text, for --help and with a usage error
-  const char* m_progId;          // "ZEMRA.Export"
-  const char* m_member;          // "ExportData"
-  const char* m_taskCountQuery;  // counts the project's tasks in the source; the number is appended
+  const char* command;         // "export"
+  const char* usage;           // the usage text, for --help and with a usage error
+  const char* progId;          // "ZEMRA.Export"
+  const char* member;          // "ExportData"
+  const char* taskCountQuery;  // counts the project's tasks in the source; the number is appended
 };
 
 // A data source with its user and password, as the command line and environment gave them.
@@ -48,3 +50,5 @@ std::optional<long> CountRows(const JobDatabase& db, const std::string& query, s
 
 // Prints a failed call as "zemra COMMAND: message (0x...)" and returns exit status 1.
 int ReportFailure(const char* command, const AutomationError& error);
+
+}  // namespace zemra::host

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::host {
+
 // args are the words after "init-db" (a leading "init-db" is skipped too):
 //   --kind product|exchange [--sample] DSN [UID [PWD]]
 // A PWD not given comes from ZEMRA_DB_PWD (so it need not show in the process list). --sample also
@@ -22,3 +24,5 @@ extern const char kInitDbUsage[];  // "usage: zemra init-db ...", for --help and
 // was given, 1 when the file could not be written, 2 for a usage error.
 int RunDsn(const std::vector<std::string>& args);
 extern const char kDsnUsage[];
+
+}  // namespace zemra::host

@@ -18,6 +18,11 @@
 #include "host/command_options.h"
 #include "host/db_commands.h"
 #include "platform/odbc/connection_string.h"
+#include "platform/settings/setting_reader.h"
+
+namespace zemra::host {
+
+using zemra::odbc::IsValidDataSourceName;
 
 const char kDsnUsage[] =
     "usage: zemra dsn add NAME --sqlite FILE\n"
@@ -68,12 +73,9 @@ std::string AccountHome() {
 // the account's home folder from the password database, which $HOME does not change (a service,
 // sudo with a kept environment, a container); $HOME only for an account without a home folder.
 std::string IniPath() {
-  if (const char* ini = std::getenv("ODBCINI"); ini && *ini) return ini;
+  if (auto ini = zemra::settings::Setting("ODBCINI")) return *ini;
   std::string home = AccountHome();
-  if (home.empty()) {
-    const char* env = std::getenv("HOME");
-    home = env && *env ? env : ".";
-  }
+  if (home.empty()) home = zemra::settings::TextSetting("HOME", ".");
   return home + "/.odbc.ini";
 }
 
@@ -169,20 +171,20 @@ bool ParsePostgres(const std::string& spec, std::map<std::string, std::string>* 
 int RunDsn(const std::vector<std::string>& args) {
   CommandOptions options;
   OptionRules rules;
-  rules.m_valued = {"--sqlite", "--postgresql"};
-  rules.m_words = true;  // add NAME
+  rules.valued = {"--sqlite", "--postgresql"};
+  rules.words = true;  // add NAME
   if (!ParseCommandOptions(args, "dsn", rules, &options)) return Usage();
-  if (options.m_help) {
+  if (options.help) {
     std::cout << kDsnUsage;
     return 0;
   }
   // "add NAME" and exactly one back end with its value.
-  if (options.m_words.size() != 2 || options.m_words[0] != "add" || options.m_values.size() != 1 ||
-      options.m_values.begin()->second.size() != 1)
+  if (options.words.size() != 2 || options.words[0] != "add" || options.values.size() != 1 ||
+      options.values.begin()->second.size() != 1)
     return Usage();
-  const std::string& name = options.m_words[1];
-  const std::string& kind = options.m_values.begin()->first;
-  const std::string& value = options.m_values.begin()->second.front();
+  const std::string& name = options.words[1];
+  const std::string& kind = options.values.begin()->first;
+  const std::string& value = options.values.begin()->second.front();
   if (!SafeName(name)) {
     std::cerr << "dsn: unusable data-source name\n";
     return 2;
@@ -206,10 +208,11 @@ int RunDsn(const std::vector<std::string>& args) {
   if (!WriteSection(name, body)) return 1;
   const std::string path = IniPath();
   std::cout << "dsn: " << name << " written to " << path << "\n";
-  const char* home = std::getenv("HOME");
-  const char* ini = std::getenv("ODBCINI");
-  if ((ini == nullptr || *ini == '\0') && home && *home && path != std::string(home) + "/.odbc.ini")
+  const auto home = zemra::settings::Setting("HOME");
+  if (!zemra::settings::Setting("ODBCINI") && home && path != *home + "/.odbc.ini")
     std::cout << "dsn: (the driver manager reads user DSNs from the account's home folder, not from $HOME="
-              << home << "; set ODBCINI to choose another file)\n";
+              << *home << "; set ODBCINI to choose another file)\n";
   return 0;
 }
+
+}  // namespace zemra::host

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace zemra::host {
+
 std::optional<std::vector<std::pair<std::string, std::string>>> ReadVersionInfo(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -44,3 +46,5 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadVersionInfo(
   }
   return std::nullopt;
 }
+
+}  // namespace zemra::host

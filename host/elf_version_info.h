@@ -7,5 +7,9 @@
 #include <utility>
 #include <vector>
 
+namespace zemra::host {
+
 // The "Name=Value" entries in file order, or nothing when the file has no such section.
 std::optional<std::vector<std::pair<std::string, std::string>>> ReadVersionInfo(const std::string& path);
+
+}  // namespace zemra::host

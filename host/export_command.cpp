@@ -8,6 +8,12 @@
 #include "export/export_result.h"
 #include "host/database_job.h"
 
+namespace zemra::host {
+
+using zemra::exporting::ExportResultMeaning;
+using zemra::exporting::kExportOk;
+
+
 const char kExportUsage[] =
     "usage: zemra export --source DSN [--source-user USER] [--source-password PWD]\n"
     "                    --dest DSN [--dest-user USER] [--dest-password PWD] --project N [--quiet]\n"
@@ -46,3 +52,5 @@ int RunExport(const std::vector<std::string>& args) {
   std::printf("result 0: project copied and committed\n");
   return 0;
 }
+
+}  // namespace zemra::host

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::host {
+
 // args are the words after "export" (a leading "export" is skipped too):
 //   --source DSN [--source-user U] [--source-password P] --dest DSN [--dest-user U]
 //   [--dest-password P] --project N [--quiet]
@@ -13,3 +15,5 @@
 // database holds no such project, 1 for any other result, 2 for a usage error.
 int RunExport(const std::vector<std::string>& args);
 extern const char kExportUsage[];  // for --help and usage errors
+
+}  // namespace zemra::host

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::host {
+
 int RunRegister(const std::vector<std::string>& args);    // zemra register LIB...
 int RunUnregister(const std::vector<std::string>& args);  // zemra unregister LIB...
 int RunInfo(const std::vector<std::string>& args);        // zemra info [PROGID|LIB]
@@ -16,3 +18,5 @@ extern const char kRegisterUsage[];
 extern const char kUnregisterUsage[];
 extern const char kInfoUsage[];
 extern const char kCallUsage[];
+
+}  // namespace zemra::host

@@ -10,6 +10,13 @@
 #include "host/database_job.h"
 #include "import/import_result.h"
 
+namespace zemra::host {
+
+using zemra::com::CComVariant;
+using zemra::importing::ImportResultMeaning;
+using zemra::importing::kImportOk;
+
+
 const char kImportUsage[] =
     "usage: zemra import --source DSN [--source-user USER] [--source-password PWD]\n"
     "                    --dest DSN [--dest-user USER] [--dest-password PWD] --project N [--quiet]\n"
@@ -57,3 +64,5 @@ int RunImport(const std::vector<std::string>& args) {
   }
   return run.code == kImportOk ? 0 : 1;
 }
+
+}  // namespace zemra::host

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::host {
+
 // args are the words after "import" (a leading "import" is skipped too):
 //   --source DSN [--source-user U] [--source-password P] --dest DSN [--dest-user U]
 //   [--dest-password P] --project N [--quiet]
@@ -13,3 +15,5 @@
 // when the exchange database held no such project, 1 for any other RetVal, 2 for a usage error.
 int RunImport(const std::vector<std::string>& args);
 extern const char kImportUsage[];  // for --help and usage errors
+
+}  // namespace zemra::host

@@ -16,6 +16,22 @@
 #include "platform/com/typeinfo.h"
 #include "platform/com/utf.h"
 
+namespace zemra::host {
+
+using zemra::com::CComPtr;
+using zemra::com::FormatGuid;
+using zemra::com::GuidFromString;
+using zemra::com::LoadLibraryEntry;
+using zemra::com::LoadRegistry;
+using zemra::com::NarrowUtf16;
+using zemra::com::Registry;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kImportIdentity;
+using zemra::frame::kMailComponentIdentity;
+
+
 const char kInfoUsage[] =
     "usage: zemra info [PROGID|LIB]\n"
     "  without an argument, the registry in use and where each component is registered; with a ProgID\n"
@@ -176,13 +192,13 @@ int ListRegistered() {
 int RunInfo(const std::vector<std::string>& args) {
   CommandOptions options;
   OptionRules rules;
-  rules.m_words = true;  // PROGID or LIB
-  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError("info", options.m_error, kInfoUsage);
-  if (options.m_help) {
+  rules.words = true;  // PROGID or LIB
+  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError("info", options.error, kInfoUsage);
+  if (options.help) {
     std::cout << kInfoUsage;
     return 0;
   }
-  const std::vector<std::string>& words = options.m_words;
+  const std::vector<std::string>& words = options.words;
   if (words.empty()) return ListRegistered();
   if (words.size() != 1) {
     std::cerr << kInfoUsage;
@@ -193,3 +209,5 @@ int RunInfo(const std::vector<std::string>& args) {
     return InfoByLibrary(words[0]);
   return InfoByProgId(words[0]);
 }
+
+}  // namespace zemra::host

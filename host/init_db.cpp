@@ -7,7 +7,16 @@
 #include "host/command_options.h"
 #include "host/db_commands.h"
 #include "platform/odbc/database.h"
+#include "platform/settings/setting_reader.h"
 #include "schema/schema.h"
+
+namespace zemra::host {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::schema::CreateSchema;
+using zemra::schema::LoadSample;
+using zemra::schema::SchemaKind;
 
 const char kInitDbUsage[] =
     "usage: zemra init-db --kind product|exchange [--sample] DSN [UID [PWD]]\n"
@@ -26,17 +35,17 @@ int Usage() {
 int RunInitDb(const std::vector<std::string>& args) {
   CommandOptions options;
   OptionRules rules;
-  rules.m_valued = {"--kind"};
-  rules.m_flags = {"--sample"};
-  rules.m_words = true;  // DSN [UID [PWD]]
+  rules.valued = {"--kind"};
+  rules.flags = {"--sample"};
+  rules.words = true;  // DSN [UID [PWD]]
   if (!ParseCommandOptions(args, "init-db", rules, &options)) return Usage();
-  if (options.m_help) {
+  if (options.help) {
     std::cout << kInitDbUsage;
     return 0;
   }
   const std::string kindText = options.Get("--kind");
   const bool sample = options.Has("--sample");
-  const std::vector<std::string>& positional = options.m_words;
+  const std::vector<std::string>& positional = options.words;
   if ((kindText != "product" && kindText != "exchange") || positional.empty() ||
       positional.size() > 3)
     return Usage();
@@ -50,8 +59,8 @@ int RunInitDb(const std::vector<std::string>& args) {
   std::string pwd;
   if (positional.size() > 2) {
     pwd = positional[2];
-  } else if (const char* env = std::getenv("ZEMRA_DB_PWD")) {
-    pwd = env;
+  } else {
+    pwd = zemra::settings::TextSetting("ZEMRA_DB_PWD", "");
   }
 
   try {
@@ -71,3 +80,5 @@ int RunInitDb(const std::vector<std::string>& args) {
             << (sample ? " with the sample project" : "") << "\n";
   return 0;
 }
+
+}  // namespace zemra::host

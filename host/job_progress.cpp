@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace zemra::host {
+
 namespace {
 
 // How often the elapsed time is redrawn.
@@ -74,3 +76,5 @@ void JobProgress::Run() {
     m_wake.wait_for(lock, kRedrawEvery, [this] { return m_stopping; });
   }
 }
+
+}  // namespace zemra::host

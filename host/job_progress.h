@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+namespace zemra::host {
+
 class JobProgress {
  public:
   // `what` opens the line ("zemra export: project 1"); `detail`, when given, is asked once on the
@@ -34,3 +36,5 @@ class JobProgress {
   bool m_stopping = false;
   std::thread m_thread;
 };
+
+}  // namespace zemra::host

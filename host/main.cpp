@@ -15,11 +15,32 @@
 
 namespace {
 
+using zemra::host::RunCall;
+using zemra::host::RunDsn;
+using zemra::host::RunExport;
+using zemra::host::RunImport;
+using zemra::host::RunInfo;
+using zemra::host::RunInitDb;
+using zemra::host::RunRegister;
+using zemra::host::RunSendMail;
+using zemra::host::RunServe;
+using zemra::host::RunUnregister;
+using zemra::host::kCallUsage;
+using zemra::host::kDsnUsage;
+using zemra::host::kExportUsage;
+using zemra::host::kImportUsage;
+using zemra::host::kInfoUsage;
+using zemra::host::kInitDbUsage;
+using zemra::host::kRegisterUsage;
+using zemra::host::kSendMailUsage;
+using zemra::host::kServeUsage;
+using zemra::host::kUnregisterUsage;
+
 struct Command {
-  const char* m_name;
-  int (*m_run)(const std::vector<std::string>&);  // the words after the name; returns the exit status
-  const char* m_summary;                          // one line of the command list
-  const char* m_usage;                            // the whole usage text: `zemra NAME --help` and `zemra help NAME`
+  const char* name;
+  int (*run)(const std::vector<std::string>&);  // the words after the name; returns the exit status
+  const char* summary;                          // one line of the command list
+  const char* usage;                            // the whole usage text: `zemra NAME --help` and `zemra help NAME`
 };
 
 const Command kCommands[] = {
@@ -51,13 +72,13 @@ const Command kCommands[] = {
 
 void Usage(std::ostream& out) {
   out << "usage: zemra COMMAND [ARGS]     (zemra help COMMAND, zemra COMMAND --help: its usage)\n";
-  for (const Command& c : kCommands) out << "  zemra " << c.m_summary << "\n";
+  for (const Command& c : kCommands) out << "  zemra " << c.summary << "\n";
   out << "exit status: 0 done, 1 failed, 2 usage error, 3 export/import found no such project\n";
 }
 
 const Command* Find(const std::string& name) {
   for (const Command& c : kCommands)
-    if (name == c.m_name) return &c;
+    if (name == c.name) return &c;
   return nullptr;
 }
 
@@ -80,7 +101,7 @@ int main(int argc, char** argv) {
         Usage(std::cerr);
         return 2;
       }
-      std::cout << c->m_usage;
+      std::cout << c->usage;
       return 0;
     }
     Usage(std::cout);
@@ -95,8 +116,8 @@ int main(int argc, char** argv) {
   // Every command answers --help first thing; later words belong to the command (a member's
   // argument to `zemra call` may well be "--help").
   if (!args.empty() && IsHelp(args[0])) {
-    std::cout << c->m_usage;
+    std::cout << c->usage;
     return 0;
   }
-  return c->m_run(args);
+  return c->run(args);
 }

@@ -13,6 +13,13 @@
 #include "platform/com/install_place.h"
 #include "platform/com/registry.h"
 
+namespace zemra::host {
+
+using zemra::com::LoadLibraryEntry;
+using zemra::com::Registry;
+using zemra::com::RunningInstallPlace;
+using zemra::com::SetAsideUnreadableRegistry;
+
 const char kRegisterUsage[] =
     "usage: zemra register [LIB...]\n"
     "  registers component libraries in the class registry; an installed zemra registers its own four\n"
@@ -69,13 +76,13 @@ std::optional<int> ReadLibraries(const std::vector<std::string>& args, const cha
                                  std::vector<std::string>* libs) {
   CommandOptions options;
   OptionRules rules;
-  rules.m_words = true;  // LIB...
-  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError(command, options.m_error, usage);
-  if (options.m_help) {
+  rules.words = true;  // LIB...
+  if (!ParseCommandOptions(args, "", rules, &options)) return UsageError(command, options.error, usage);
+  if (options.help) {
     std::cout << usage;
     return 0;
   }
-  *libs = options.m_words;
+  *libs = options.words;
   return std::nullopt;
 }
 
@@ -107,3 +114,5 @@ int RunUnregister(const std::vector<std::string>& args) {
   if (auto status = ReadLibraries(args, "unregister", kUnregisterUsage, &libs)) return *status;
   return RunEntryPoint(libs, "DllUnregisterServer", "unregistered", kUnregisterUsage);
 }
+
+}  // namespace zemra::host

@@ -12,6 +12,10 @@
 #include "host/automation_client.h"
 #include "host/command_options.h"
 
+namespace zemra::host {
+
+using zemra::com::CComVariant;
+
 namespace {
 
 const char kUsage[] =
@@ -23,7 +27,7 @@ const char kUsage[] =
     "  the four last options set ZEMRA_SMTP_SECURITY, ZEMRA_SMTP_USER, ZEMRA_SMTP_PASSWORD_FILE and\n"
     "  ZEMRA_SMTP_CA_FILE; a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line\n";
 
-int UsageError(const std::string& why) { return ::UsageError("sendmail", why, kUsage); }
+int UsageError(const std::string& why) { return zemra::host::UsageError("sendmail", why, kUsage); }
 
 }  // namespace
 
@@ -34,14 +38,14 @@ int RunSendMail(const std::vector<std::string>& args) {
                               "--password-file", "--ca-file"},
                              {},
                              {"--gateway", "--to", "--from"}};
-  if (!ParseCommandOptions(args, "sendmail", rules, &options)) return UsageError(options.m_error);
-  if (options.m_help) {
+  if (!ParseCommandOptions(args, "sendmail", rules, &options)) return UsageError(options.error);
+  if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (options.Has("--text") && options.Has("--text-file")) return UsageError("--text and --text-file exclude each other");
   std::map<std::string, std::string> values;  // the last value of each option, "" for those not given
-  for (const auto& [name, given] : options.m_values) values[name] = given.back();
+  for (const auto& [name, given] : options.values) values[name] = given.back();
   if (options.Has("--security") && values["--security"] != "none" && values["--security"] != "starttls" &&
       values["--security"] != "tls")
     return UsageError("--security takes none, starttls or tls");
@@ -90,3 +94,5 @@ int RunSendMail(const std::vector<std::string>& args) {
 }
 
 const char* const kSendMailUsage = kUsage;
+
+}  // namespace zemra::host

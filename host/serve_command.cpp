@@ -28,6 +28,8 @@
 #include "host/pages/script_pages.h"
 #include "platform/com/creation.h"
 
+namespace zemra::host {
+
 namespace {
 
 using zemra::host::pages::AddChartPage;
@@ -40,20 +42,21 @@ using zemra::host::pages::HtmlEscape;
 using zemra::host::pages::HtmlPage;
 using zemra::host::pages::KeepRawContentType;
 using zemra::host::pages::kPageLimits;
+using zemra::host::pages::kScriptPageOptions;
 using zemra::host::pages::PageLimit;
 using zemra::host::pages::PageSettings;
+using zemra::host::pages::ReadScriptPageOptions;
 using zemra::host::pages::ScriptPageOptions;
 using zemra::host::pages::SetPageLimit;
 using zemra::host::pages::SetPageLimitsFromEnvironment;
 using zemra::host::pages::SetRefusal;
 using zemra::host::pages::SpoolFolder;
-using zemra::host::pages::TakeScriptPageOptions;
 
 struct ServeOptions {
-  std::string m_host = "127.0.0.1";
-  int m_port = 8080;
-  bool m_help = false;  // --help among the options
-  PageSettings m_pages;
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  bool help = false;  // --help among the options
+  PageSettings pages;
 };
 
 bool ParseListen(const std::string& text, ServeOptions* o) {
@@ -64,30 +67,31 @@ bool ParseListen(const std::string& text, ServeOptions* o) {
   if (host.empty()) return false;
   const std::string port = text.substr(colon + 1);
   if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5) return false;
-  o->m_port = std::stoi(port);
-  o->m_host = host;
-  return o->m_port <= 65535;
+  o->port = std::stoi(port);
+  o->host = host;
+  return o->port <= 65535;
+}
+
+// The server's own options and the script pages' options.
+OptionRules ServeRules() {
+  OptionRules rules;
+  rules.valued = {"--listen", "--upload-dir"};
+  for (const PageLimit& limit : kPageLimits) rules.valued.push_back(limit.option);
+  rules.valued.insert(rules.valued.end(), kScriptPageOptions.begin(), kScriptPageOptions.end());
+  return rules;
 }
 
 // The limits come from the environment first; options override them.
-bool ParseServe(const std::vector<std::string>& args, ServeOptions* o, std::string* error) {
-  if (!SetPageLimitsFromEnvironment(&o->m_pages, error)) return false;
-  OptionRules rules;
-  rules.m_valued = {"--listen", "--upload-dir"};
-  for (const PageLimit& limit : kPageLimits) rules.m_valued.push_back(limit.option);
-  CommandOptions options;
-  if (!ParseCommandOptions(args, "", rules, &options)) {
-    *error = "unknown or incomplete option " + options.m_refusedWord;
-    return false;
-  }
-  o->m_help = options.m_help;
-  if (o->m_help) return true;
+bool ParseServe(const CommandOptions& options, ServeOptions* o, std::string* error) {
+  if (!SetPageLimitsFromEnvironment(&o->pages, error)) return false;
+  o->help = options.help;
+  if (o->help) return true;
   if (options.Has("--listen") && !ParseListen(options.Get("--listen"), o)) {
     *error = "--listen takes HOST:PORT, not " + options.Get("--listen");
     return false;
   }
   for (const PageLimit& limit : kPageLimits)
-    if (options.Has(limit.option) && !SetPageLimit(limit, options.Get(limit.option), &o->m_pages, error)) return false;
+    if (options.Has(limit.option) && !SetPageLimit(limit, options.Get(limit.option), &o->pages, error)) return false;
   const std::string uploadDir = options.Has("--upload-dir") ? options.Get("--upload-dir") : ".";
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::absolute(uploadDir, ec);
@@ -95,8 +99,8 @@ bool ParseServe(const std::vector<std::string>& args, ServeOptions* o, std::stri
     *error = "the upload folder " + uploadDir + " is not a folder";
     return false;
   }
-  o->m_pages.uploadDir = dir.lexically_normal().string();
-  if (o->m_pages.uploadDir.size() > 1 && o->m_pages.uploadDir.back() == '/') o->m_pages.uploadDir.pop_back();
+  o->pages.uploadDir = dir.lexically_normal().string();
+  if (o->pages.uploadDir.size() > 1 && o->pages.uploadDir.back() == '/') o->pages.uploadDir.pop_back();
   return true;
 }
 
@@ -169,16 +173,18 @@ std::string UrlHost(const std::string& host) { return host.find(':') != std::str
 int RunServe(const std::vector<std::string>& givenArgs) {
   ServeOptions options;
   std::string error;
-  // Script pages: their options are taken out first, the rest are the server's own.
+  // One reading of the command line; the script pages' values are checked first, then the server's.
+  CommandOptions given;
+  const bool known = ParseCommandOptions(givenArgs, "", ServeRules(), &given);
   ScriptPageOptions scriptPages;
-  std::vector<std::string> args = givenArgs;
-  if (!TakeScriptPageOptions(&args, &scriptPages, &error)) {
+  if (known && !given.help && !ReadScriptPageOptions(given, &scriptPages, &error)) {
     std::cerr << "zemra serve: " << error << "\n"
               << "usage: zemra serve [--pages DIR] [--script-timeout SECONDS] [--script-language VBScript|JScript]\n"
                  "                   [--page-errors detailed|plain] ...\n";
     return 2;
   }
-  if (!ParseServe(args, &options, &error)) {
+  if (!known) error = "unknown or incomplete option " + given.refusedWord;
+  if (!known || !ParseServe(given, &options, &error)) {
     std::cerr << "zemra serve: " << error << "\n"
               << "usage: zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]";
     for (const PageLimit& limit : kPageLimits)
@@ -186,7 +192,7 @@ int RunServe(const std::vector<std::string>& givenArgs) {
     std::cerr << "\n";
     return 2;
   }
-  if (options.m_help) {
+  if (options.help) {
     std::cout << kServeUsage;
     return 0;
   }
@@ -205,25 +211,25 @@ int RunServe(const std::vector<std::string>& givenArgs) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a client that went away is a failed write, not the end of the server
 
-  GuardedServer server(options.m_pages);
+  GuardedServer server(options.pages);
   // Script pages come before the built-in pages, so that the site's index.asp answers "/".
-  if (!scriptPages.dir.empty() && !AddScriptPages(server, scriptPages, options.m_pages, &error)) {
+  if (!scriptPages.dir.empty() && !AddScriptPages(server, scriptPages, options.pages, &error)) {
     std::cerr << "zemra serve: " << error << "\n";
     return 2;
   }
   AddChartPage(server);
-  Configure(server, options.m_pages);
-  int port = options.m_port;
+  Configure(server, options.pages);
+  int port = options.port;
   if (port == 0) {
-    port = server.bind_to_any_port(options.m_host);
-  } else if (!server.bind_to_port(options.m_host, port)) {
+    port = server.bind_to_any_port(options.host);
+  } else if (!server.bind_to_port(options.host, port)) {
     port = -1;
   }
   if (port <= 0) {
-    std::cerr << "zemra serve: cannot listen on " << UrlHost(options.m_host) << ":" << options.m_port << "\n";
+    std::cerr << "zemra serve: cannot listen on " << UrlHost(options.host) << ":" << options.port << "\n";
     return 1;
   }
-  std::cout << "listening on http://" << UrlHost(options.m_host) << ":" << port << std::endl;
+  std::cout << "listening on http://" << UrlHost(options.host) << ":" << port << std::endl;
 
   std::mutex mutex;
   std::condition_variable ended;
@@ -272,3 +278,5 @@ const char* const kServeUsage =
     "  takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G); a page without\n"
     "  a LANGUAGE directive is VBScript unless --script-language says otherwise; every limit also reads\n"
     "  its ZEMRA_SERVE_* setting (the README's table gives the defaults)\n";
+
+}  // namespace zemra::host

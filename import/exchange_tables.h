@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemra::importing {
+
 namespace exchange {
 
 // Table names as the exchange database knows them (matched without regard to case).
@@ -60,3 +62,5 @@ inline const char* LinkTypeFromCode(const std::string& code) {
 }
 
 }  // namespace exchange
+
+}  // namespace zemra::importing

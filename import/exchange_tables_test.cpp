@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::importing {
+
 TEST(ExchangeTables, ReservedUniqueIdsMatchExactText) {
   for (const char* id : {"-65536", "-65535", "-65534"}) EXPECT_TRUE(exchange::IsReservedUniqueId(id));
   for (const char* id : {"65535", "-65533", "-65537", " -65535", "-65535 ", "-065535", ""}) {
@@ -26,3 +28,5 @@ TEST(ExchangeTables, LinkTypeCodesAreReadUntrimmed) {
                {"7", "FF"}, {"", "FF"},  {" 1", "FF"}, {"01", "FF"}, {"1 ", "FF"}};
   for (const auto& c : cases) EXPECT_STREQ(exchange::LinkTypeFromCode(c.code), c.type) << c.code;
 }
+
+}  // namespace zemra::importing

@@ -9,6 +9,13 @@
 #include "platform/odbc/leading_integer.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+using zemra::odbc::LeadingInteger;
+using zemra::odbc::QuoteSqlText;
+
 int Importer::ImportCalendars() {
   m_writtenCalendarId.clear();
   try {
@@ -175,3 +182,5 @@ int Importer::ImportCalendarExceptions() {
     return kExceptionStepFailed;
   }
 }
+
+}  // namespace zemra::importing

@@ -6,6 +6,11 @@
 #include "frame/text.h"
 #include "import/import_result.h"
 
+namespace zemra::importing {
+
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
 namespace {
 
 // A report list handed out as a new string; a string that cannot be made is a null text.
@@ -43,7 +48,10 @@ STDMETHODIMP CImport::get_NullCalName(BSTR* pVal) { return GiveList(m_importer.N
 STDMETHODIMP CImport::get_NullResName(BSTR* pVal) { return GiveList(m_importer.NullResName(), pVal); }
 
 STDMETHODIMP CImport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
-  return ::IsODBCValid(DSN, UID, PWD, Result);
+  return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
 }
 
-ZEMRA_COMPONENT_ENTRY_POINTS(CImport)
+}  // namespace zemra::importing
+
+// The library's exports stay global: the system looks them up by these names.
+ZEMRA_COMPONENT_ENTRY_POINTS(zemra::importing::CImport)

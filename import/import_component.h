@@ -6,6 +6,14 @@
 #include "frame/definitions/interfaces.h"
 #include "import/importer.h"
 
+namespace zemra::importing {
+
+using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kIImportDesc;
+using zemra::frame::kImportIdentity;
+
+
 class CImport : public IImport {
  public:
   using Interface = IImport;
@@ -32,3 +40,5 @@ class CImport : public IImport {
  private:
   Importer m_importer;
 };
+
+}  // namespace zemra::importing

@@ -7,6 +7,11 @@
 #include "import/text_values.h"
 #include "import/value_list.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 constexpr const char* kTaskNumberQuery = "select taskid from task_information where projectid=";
@@ -159,3 +164,5 @@ int Importer::ImportAssignments() {
     return kAssignmentStepFailed;
   }
 }
+
+}  // namespace zemra::importing

@@ -8,6 +8,12 @@
 #include "import/value_list.h"
 #include "platform/odbc/leading_integer.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+using zemra::odbc::LeadingInteger;
+
 int Importer::ImportProjectHeader() {
   try {
     const std::string query =
@@ -64,3 +70,5 @@ int Importer::ImportProjectHeader() {
     return kProjectStepFailed;
   }
 }
+
+}  // namespace zemra::importing

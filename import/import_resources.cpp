@@ -13,6 +13,13 @@
 #include "platform/odbc/leading_integer.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+using zemra::odbc::LeadingInteger;
+using zemra::odbc::QuoteSqlText;
+
 int Importer::ImportResources() {
   try {
     const std::string query =
@@ -106,3 +113,5 @@ int Importer::ImportResources() {
     return kResourceStepFailed;
   }
 }
+
+}  // namespace zemra::importing

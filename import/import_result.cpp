@@ -1,6 +1,8 @@
 // Meanings of the import result codes; see import_result.h.
 #include "import/import_result.h"
 
+namespace zemra::importing {
+
 const char* ImportResultMeaning(int retVal) {
   switch (retVal) {
     case kImportOk: return "the project was imported and committed";
@@ -23,3 +25,5 @@ const char* ImportResultMeaning(int retVal) {
     default: return "unknown result";
   }
 }
+
+}  // namespace zemra::importing

@@ -3,6 +3,8 @@
 // checks of calendars and resources give codes of their own.
 #pragma once
 
+namespace zemra::importing {
+
 enum ImportResultCode : int {
   kImportOk = 0,
   kImportExchangeOpenFailed = 1,
@@ -24,3 +26,5 @@ enum ImportResultCode : int {
 
 // The meaning of an ImportToORLO result code; "unknown result" for a code the import never gives.
 const char* ImportResultMeaning(int retVal);
+
+}  // namespace zemra::importing

@@ -8,6 +8,12 @@
 #include "import/value_list.h"
 #include "platform/odbc/leading_integer.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CRecordset;
+using zemra::odbc::LeadingInteger;
+
 int Importer::ImportTasks() {
   try {
     const std::string query =
@@ -62,3 +68,5 @@ int Importer::ImportTasks() {
     return kTaskStepFailed;
   }
 }
+
+}  // namespace zemra::importing

@@ -11,6 +11,16 @@
 #include "platform/odbc/next_number.h"
 #include "platform/odbc/transaction_guard.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::ConnectionCloser;
+using zemra::odbc::DataSourceLogin;
+using zemra::odbc::NextNumberAfterMaximum;
+using zemra::odbc::TransactionGuard;
+
 Importer::Importer() = default;
 
 Importer::~Importer() = default;
@@ -144,3 +154,5 @@ void Importer::CloseReaders() {
   ExchangeReader.Close();
   MaxReader.Close();
 }
+
+}  // namespace zemra::importing

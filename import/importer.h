@@ -10,6 +10,12 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::DataSourceLogin;
+
 class Importer {
  public:
   Importer();
@@ -89,3 +95,5 @@ class Importer {
   std::string m_nullResName;
   long m_projectNumber = -1;
 };
+
+}  // namespace zemra::importing

@@ -1,6 +1,8 @@
 // The resource map of one import; see resource_map.h.
 #include "import/resource_map.h"
 
+namespace zemra::importing {
+
 void CResourceMap::Add(const std::string& source, const std::string& target) {
   m_sources.push_back(source);
   m_targets.push_back(target);
@@ -17,3 +19,5 @@ void CResourceMap::Clear() {
   m_targets.clear();
   m_lastIndex.clear();
 }
+
+}  // namespace zemra::importing

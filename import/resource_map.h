@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace zemra::importing {
+
 class CResourceMap {
  public:
   // Appends one pair; a later pair with the same source takes precedence over earlier ones.
@@ -25,3 +27,5 @@ class CResourceMap {
   std::vector<std::string> m_targets;
   std::unordered_map<std::string, size_t> m_lastIndex;  // source text -> index of its last pair
 };
+
+}  // namespace zemra::importing

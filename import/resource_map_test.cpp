@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::importing {
+
 TEST(CResourceMap, LastMatchingEntryWinsOnExactText) {
   CResourceMap map;
   EXPECT_EQ(map.Find("1"), nullptr);
@@ -25,3 +27,5 @@ TEST(CResourceMap, LastMatchingEntryWinsOnExactText) {
   map.Add("1", "20");
   EXPECT_EQ(*map.Find("1"), "20");
 }
+
+}  // namespace zemra::importing

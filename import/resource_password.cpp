@@ -6,6 +6,12 @@
 #include "frame/random_source.h"
 #include "frame/settings.h"
 
+namespace zemra::importing {
+
+using zemra::frame::ReadSecret;
+using zemra::frame::SystemRandomBytes;
+using zemra::frame::kResourcePasswordSetting;
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -33,3 +39,5 @@ std::string InitialResourcePassword() {
   if (std::optional<std::string> password = ReadSecret(kResourcePasswordSetting)) return *password;
   return RandomPassword(kRandomPasswordLength);
 }
+
+}  // namespace zemra::importing

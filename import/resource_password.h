@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemra::importing {
+
 // Length of a drawn password.
 constexpr size_t kRandomPasswordLength = 20;
 
@@ -14,3 +16,5 @@ std::string InitialResourcePassword();
 
 // A random password of length letters and digits from the system's random source.
 std::string RandomPassword(size_t length);
+
+}  // namespace zemra::importing

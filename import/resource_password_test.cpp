@@ -8,6 +8,10 @@
 
 #include "frame/settings.h"
 
+namespace zemra::importing {
+
+using zemra::frame::kResourcePasswordSetting;
+
 namespace {
 
 // Sets or clears the setting for one test and restores the previous state afterwards.
@@ -62,3 +66,5 @@ TEST(RandomPassword, UsesTheWholeAlphabet) {
   for (char c : RandomPassword(5000)) used.insert(c);
   EXPECT_EQ(used.size(), 62u);
 }
+
+}  // namespace zemra::importing

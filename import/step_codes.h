@@ -5,6 +5,8 @@
 
 #include "import/import_result.h"
 
+namespace zemra::importing {
+
 enum ImportStepCode : int {
   kStepOk = 0,
   // ImportProjectHeader
@@ -57,3 +59,5 @@ enum ImportStepCode : int {
   kExceptionDayLookupFailed = 92,
   kExceptionInsertFailed = 93,
 };
+
+}  // namespace zemra::importing

@@ -8,6 +8,10 @@
 #include "import/value_list.h"
 #include "platform/odbc/db_exception.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::CDBException;
+
 // Runs f; returns true when it raised a database error or met an invalid number value.
 template <class F>
 bool Failed(F&& f) {
@@ -20,3 +24,5 @@ bool Failed(F&& f) {
     return true;
   }
 }
+
+}  // namespace zemra::importing

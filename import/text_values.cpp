@@ -1,6 +1,8 @@
 // Reading and quoting of exchange values; see text_values.h.
 #include "import/text_values.h"
 
+namespace zemra::importing {
+
 namespace {
 
 bool IsSpace(char c) {
@@ -53,3 +55,5 @@ std::string EscapeQuotes(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace zemra::importing

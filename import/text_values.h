@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemra::importing {
+
 // text without white space (blank, tab, line ends, form feed, vertical tab) at both ends.
 std::string Trim(const std::string& text);
 
@@ -14,3 +16,5 @@ bool IsNumericLiteral(const std::string& text);
 
 // text with every apostrophe and every double quote replaced by two apostrophes, all else unchanged.
 std::string EscapeQuotes(const std::string& text);
+
+}  // namespace zemra::importing

@@ -5,6 +5,8 @@
 
 #include "import/value_list.h"
 
+namespace zemra::importing {
+
 TEST(IsNumericLiteral, AcceptsOnlyWholeLiterals) {
   for (const char* yes : {"0", "-1", "12.5", "-0.000001", "1e5", "1E+20", "2.5e-3", "0012"}) {
     EXPECT_TRUE(IsNumericLiteral(yes)) << yes;
@@ -41,3 +43,5 @@ TEST(ValueList, WritesEachFormAndRefusesBadNumbers) {
   EXPECT_THROW(CheckedNumber("7 "), CInvalidValue);
   EXPECT_EQ(CheckedNumber("7"), "7");
 }
+
+}  // namespace zemra::importing

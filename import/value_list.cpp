@@ -4,6 +4,10 @@
 #include "import/text_values.h"
 #include "platform/odbc/sql_text.h"
 
+namespace zemra::importing {
+
+using zemra::odbc::QuoteSqlText;
+
 const std::string& CheckedNumber(const std::string& text) {
   if (!IsNumericLiteral(text)) throw CInvalidValue();
   return text;
@@ -51,3 +55,5 @@ ValueList& ValueList::Date(const std::string& text) {
   }
   return *this;
 }
+
+}  // namespace zemra::importing

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+namespace zemra::importing {
+
 // Raised when a statement or lookup would carry a number value that is not a numeric literal. Steps
 // treat it like a statement the database refused.
 class CInvalidValue : public std::exception {
@@ -35,3 +37,5 @@ class ValueList {
   std::string m_text;
   bool m_empty = true;
 };
+
+}  // namespace zemra::importing

@@ -7,6 +7,8 @@
 
 namespace zemra::mail {
 
+using zemra::frame::ToNarrow;
+
 STDMETHODIMP CMailComponent::SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR RecipientName, BSTR FromAddress,
                                       BSTR FromName, BSTR Subject, BSTR MailText, BSTR Signature, BSTR CopyWrite,
                                       BSTR Attachment, LONG* MailStatus) {

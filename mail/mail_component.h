@@ -7,6 +7,12 @@
 
 namespace zemra::mail {
 
+using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::PageContext;
+using zemra::frame::kIMailComponentDesc;
+using zemra::frame::kMailComponentIdentity;
+
 class CMailComponent : public IMailComponent {
  public:
   using Interface = IMailComponent;

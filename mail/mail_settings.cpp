@@ -9,6 +9,17 @@
 
 namespace zemra::mail {
 
+using zemra::frame::ReadSetting;
+using zemra::frame::kSmtpCaFileSetting;
+using zemra::frame::kSmtpHeloSetting;
+using zemra::frame::kSmtpPasswordFileSetting;
+using zemra::frame::kSmtpPasswordSetting;
+using zemra::frame::kSmtpPortSetting;
+using zemra::frame::kSmtpSecuritySetting;
+using zemra::frame::kSmtpTimeoutSetting;
+using zemra::frame::kSmtpUserSetting;
+using zemra::settings::RawSetting;
+
 int SmtpPort() { return static_cast<int>(ReadSetting(kSmtpPortSetting)); }
 
 int SmtpTimeoutSeconds() { return static_cast<int>(ReadSetting(kSmtpTimeoutSetting)); }

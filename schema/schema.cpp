@@ -9,6 +9,11 @@
 #include "schema/embedded_sql.h"
 #include "schema/sql_script.h"
 
+namespace zemra::schema {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::Dialect;
+
 namespace {
 
 const char* BackendFolder(Dialect d) {
@@ -64,3 +69,5 @@ void CreateSchema(CDatabase& db, SchemaKind kind) {
 }
 
 void LoadSample(CDatabase& db) { RunScript(db, SampleText()); }
+
+}  // namespace zemra::schema

@@ -4,7 +4,13 @@
 
 #include <string>
 
+namespace zemra::odbc {
 class CDatabase;
+}  // namespace zemra::odbc
+
+namespace zemra::schema {
+
+using zemra::odbc::CDatabase;
 
 enum class SchemaKind { kProduct, kExchange };
 
@@ -19,3 +25,5 @@ void LoadSample(CDatabase& db);
 std::string SchemaText(const std::string& backend, SchemaKind kind);
 // Returns the embedded sample data text.
 std::string SampleText();
+
+}  // namespace zemra::schema

@@ -1,6 +1,8 @@
 // One pass over the script that knows literals and line comments; nothing else in the files needs it.
 #include "schema/sql_script.h"
 
+namespace zemra::schema {
+
 namespace {
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
@@ -45,3 +47,5 @@ std::vector<std::string> SplitSqlScript(const std::string& script) {
   if (!IsBlank(current)) statements.push_back(Trim(current));
   return statements;
 }
+
+}  // namespace zemra::schema

@@ -5,6 +5,8 @@
 
 #include "schema/schema.h"
 
+namespace zemra::schema {
+
 TEST(SplitSqlScript, SplitsOnSemicolonsOutsideLiteralsAndDropsComments) {
   std::vector<std::string> got = SplitSqlScript(
       "-- header; not a statement\n"
@@ -29,3 +31,5 @@ TEST(SchemaText, EveryBackendHasBothKindsWithNineTables) {
   EXPECT_FALSE(SampleText().empty());
   EXPECT_TRUE(SchemaText("sqlserver", SchemaKind::kProduct).empty());
 }
+
+}  // namespace zemra::schema

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace zemra::upload {
+
 BodyBytes::BodyBytes(BodyBytes&& other) noexcept { *this = std::move(other); }
 
 BodyBytes& BodyBytes::operator=(BodyBytes&& other) noexcept {
@@ -45,3 +47,5 @@ void BodyBytes::Reset() {
   m_mapped = false;
   m_fd = -1;
 }
+
+}  // namespace zemra::upload

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <memory>
 
+namespace zemra::upload {
+
 class BodyBytes {
  public:
   BodyBytes() = default;
@@ -44,3 +46,5 @@ class BodyBytes {
   bool m_mapped = false;
   int m_fd = -1;
 };
+
+}  // namespace zemra::upload

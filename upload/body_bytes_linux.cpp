@@ -6,6 +6,8 @@
 
 #include "upload/body_bytes.h"
 
+namespace zemra::upload {
+
 bool BodyBytes::MapView(int fd, size_t length) {
   // A descriptor of its own, which the saves copy from in the kernel.
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -29,3 +31,5 @@ void BodyBytes::UnmapView() {
   ::munmap(const_cast<unsigned char*>(m_data), m_length);
   if (m_fd >= 0) ::close(m_fd);
 }
+
+}  // namespace zemra::upload

@@ -6,6 +6,8 @@
 
 #include "upload/body_bytes.h"
 
+namespace zemra::upload {
+
 bool BodyBytes::MapView(int fd, size_t length) {
   const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -29,3 +31,5 @@ void BodyBytes::ReleasePages() const {
 }
 
 void BodyBytes::UnmapView() { UnmapViewOfFile(m_data); }
+
+}  // namespace zemra::upload

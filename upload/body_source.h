@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::upload {
+
 class BodySource {
  public:
   virtual ~BodySource() = default;
@@ -15,3 +17,5 @@ class BodySource {
   // Reads up to `want` bytes and appends them to *chunk; false when the read fails or gives no data.
   virtual bool Read(long want, std::vector<unsigned char>* chunk) = 0;
 };
+
+}  // namespace zemra::upload

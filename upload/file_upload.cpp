@@ -8,6 +8,11 @@
 #include "frame/text.h"
 #include "upload/request_body_source.h"
 
+namespace zemra::upload {
+
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
 namespace {
 
 // Stores what `answer` gives in *out and returns S_OK; when memory runs out on the way, stores
@@ -115,4 +120,7 @@ STDMETHODIMP CFileUpload::CheckAndSaveFileIn(BSTR Name, BSTR FilePath, INT* Save
                        [&] { return m_upload.CheckAndSaveFileIn(ToNarrow(Name), ToNarrow(FilePath)); });
 }
 
-ZEMRA_COMPONENT_ENTRY_POINTS(CFileUpload)
+}  // namespace zemra::upload
+
+// The library's exports stay global: the system looks them up by these names.
+ZEMRA_COMPONENT_ENTRY_POINTS(zemra::upload::CFileUpload)

@@ -7,6 +7,15 @@
 #include "frame/page_context.h"
 #include "upload/form_upload.h"
 
+namespace zemra::upload {
+
+using zemra::com::InterfaceDesc;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::PageContext;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kIFileUploadDesc;
+
+
 class CFileUpload : public IFileUpload {
  public:
   using Interface = IFileUpload;
@@ -36,3 +45,5 @@ class CFileUpload : public IFileUpload {
   PageContext m_page;
   FormUpload m_upload;
 };
+
+}  // namespace zemra::upload

@@ -16,6 +16,8 @@
 #define ZEMRA_FIND_AVX2 1
 #endif
 
+namespace zemra::upload {
+
 // Confirmation bytes allowed up front before the linear fallback may start; the fuzz build lowers it
 // so that small inputs reach the fallback too.
 #ifndef ZEMRA_FIND_SLACK
@@ -219,3 +221,5 @@ const unsigned char* BytePatternFinder::FindFiltered(Filter filter, const unsign
   }
   return nullptr;
 }
+
+}  // namespace zemra::upload

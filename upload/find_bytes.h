@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zemra::upload {
+
 // Returns the first position in [start, start + length) where `pattern` occurs under the rule above,
 // or nullptr when there is none (an empty pattern never matches).
 const unsigned char* FindBytesNoCase(const unsigned char* start, size_t length, std::string_view pattern);
@@ -47,3 +49,5 @@ class BytePatternFinder {
   bool m_hasLetters = false;  // any letter after the first byte: memmem would be too strict
   std::vector<size_t> m_border;  // KMP: longest proper border of each folded prefix
 };
+
+}  // namespace zemra::upload

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+namespace zemra::upload {
+
 namespace {
 
 const unsigned char* Bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
@@ -113,3 +115,5 @@ TEST(BytePatternFinder, AgreesWhenConfirmationsGetExpensive) {
 }
 
 }  // namespace
+
+}  // namespace zemra::upload

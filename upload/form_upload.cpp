@@ -11,6 +11,8 @@
 #include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
 
+namespace zemra::upload {
+
 namespace {
 
 // Returns the text with ASCII letters in upper case; other bytes stay as they are.
@@ -119,3 +121,5 @@ const UploadItem* FormUpload::FindPlain(const std::string& name) const {
   const UploadItem* item = FindItem(name);
   return item != nullptr && !item->FileName ? item : nullptr;
 }
+
+}  // namespace zemra::upload

@@ -11,6 +11,8 @@
 #include "upload/body_source.h"
 #include "upload/upload_item.h"
 
+namespace zemra::upload {
+
 class FormUpload {
  public:
   // Largest read asked of the request at once.
@@ -85,3 +87,5 @@ class FormUpload {
   BodyBytes m_body;
   ItemTable m_itemTable;
 };
+
+}  // namespace zemra::upload

@@ -30,6 +30,7 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
+namespace zemra::upload {
 namespace {
 
 TEST(FormUploadOutOfMemory, EveryFailedAllocationGivesOneAndKeepsEarlierItems) {
@@ -72,3 +73,5 @@ TEST(FormUploadOutOfMemory, EveryFailedAllocationGivesOneAndKeepsEarlierItems) {
 }
 
 }  // namespace
+
+}  // namespace zemra::upload

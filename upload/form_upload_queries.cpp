@@ -3,6 +3,8 @@
 #include "upload/form_upload.h"
 #include "upload/item_save.h"
 
+namespace zemra::upload {
+
 namespace {
 
 constexpr const char* kDefaultCharSet = "Us_Ascci";
@@ -93,3 +95,5 @@ int FormUpload::CheckAndSaveFileIn(const std::string& name, const std::string& f
   if (TargetExists(target)) return 2;
   return static_cast<int>(WriteItemContent(m_body, *item, target, SaveMode::kCreateNew));
 }
+
+}  // namespace zemra::upload

@@ -16,6 +16,8 @@
 
 #include "upload/upload_test_support.h"
 
+namespace zemra::upload {
+
 namespace {
 
 using Text = std::optional<std::string>;
@@ -207,3 +209,5 @@ TEST(FormUploadQueries, GiveNotFoundAnswersWithoutAnUpload) {
 }
 
 }  // namespace
+
+}  // namespace zemra::upload

@@ -9,6 +9,8 @@
 
 #include "upload/upload_test_support.h"
 
+namespace zemra::upload {
+
 namespace {
 
 const std::string kMultipart = "multipart/form-data; boundary=XYZ";
@@ -218,3 +220,5 @@ TEST(FormUploadEnd, ReleasesTheBodyAndTheItems) {
 }
 
 }  // namespace
+
+}  // namespace zemra::upload

@@ -3,6 +3,8 @@
 // so only a backslash before a quote or a backslash is taken as an escape and any other stays as it is.
 #include "upload/header_params.h"
 
+namespace zemra::upload {
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
@@ -76,3 +78,5 @@ std::optional<std::string> FindHeaderParam(std::string_view value, std::string_v
   }
   return std::nullopt;
 }
+
+}  // namespace zemra::upload

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemra::upload {
+
 // Returns the header value before its first parameter: up to the first ";" outside a quoted string,
 // unchanged (a blank after the colon stays).
 std::string_view ValueBeforeParams(std::string_view value);
@@ -16,3 +18,5 @@ std::optional<std::string> FindHeaderParam(std::string_view value, std::string_v
 
 // Returns true when the two texts are equal without regard to ASCII case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+
+}  // namespace zemra::upload

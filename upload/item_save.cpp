@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+namespace zemra::upload {
+
 namespace {
 
 // Copies `left` bytes at `offset` of file `in` to `out`; false when the kernel cannot copy between
@@ -72,3 +74,5 @@ std::string TargetInFolder(const std::string& folder, const std::string& fileNam
   if (base.empty() || base == "." || base == "..") return std::string();
   return folder + "/" + base;
 }
+
+}  // namespace zemra::upload

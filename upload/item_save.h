@@ -7,6 +7,8 @@
 #include "upload/body_bytes.h"
 #include "upload/upload_item.h"
 
+namespace zemra::upload {
+
 // How a save treats what is already at its path. Neither follows a symbolic link at the path's last
 // component, so a link planted in the target folder never carries the bytes elsewhere.
 enum class SaveMode {
@@ -35,3 +37,5 @@ bool TargetExists(const std::string& path);
 // Returns folder + "/" + the part of the file name after its last "/", or "" when that part cannot
 // name a file directly inside the folder ("", "." or "..").
 std::string TargetInFolder(const std::string& folder, const std::string& fileName);
+
+}  // namespace zemra::upload

@@ -5,6 +5,8 @@
 
 #include "upload/item_save.h"
 
+namespace zemra::upload {
+
 namespace {
 
 bool WriteAll(HANDLE file, const unsigned char* data, size_t left) {
@@ -67,3 +69,5 @@ std::string TargetInFolder(const std::string& folder, const std::string& fileNam
   const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
   return folder + (separated ? "" : "\\") + base;
 }
+
+}  // namespace zemra::upload

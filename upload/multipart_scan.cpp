@@ -10,6 +10,8 @@
 #include "upload/find_bytes.h"
 #include "upload/part_headers.h"
 
+namespace zemra::upload {
+
 namespace {
 
 constexpr std::string_view kBlankLine = "\r\n\r\n";
@@ -80,3 +82,5 @@ ScanResult ScanMultipart(const unsigned char* body, size_t length, const std::st
     return ScanResult::kOutOfMemory;
   }
 }
+
+}  // namespace zemra::upload

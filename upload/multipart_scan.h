@@ -7,9 +7,13 @@
 
 #include "upload/upload_item.h"
 
+namespace zemra::upload {
+
 enum class ScanResult { kComplete, kOutOfMemory };
 
 // Appends the parts of body[0, length) to *items in body order. On kOutOfMemory the items appended
 // before the failure stay and the unfinished one is dropped.
 ScanResult ScanMultipart(const unsigned char* body, size_t length, const std::string& delimiter,
                          ItemTable* items);
+
+}  // namespace zemra::upload

@@ -8,6 +8,8 @@
 
 #include "upload/upload_test_support.h"
 
+namespace zemra::upload {
+
 namespace {
 
 ItemTable Scan(const std::string& body, const std::string& delimiter = "--XYZ") {
@@ -184,3 +186,5 @@ TEST(MultipartScan, ShortBoundariesEndWithoutAnItemAfterTheClose) {
 }
 
 }  // namespace
+
+}  // namespace zemra::upload

@@ -7,6 +7,8 @@
 
 #include "upload/header_params.h"
 
+namespace zemra::upload {
+
 namespace {
 
 // Returns the non-empty pieces of `text` between any of `separators`.
@@ -77,3 +79,5 @@ void SplitContentType(std::string_view text, std::optional<std::string>* type,
   if (!pieces.empty()) *type = std::string(pieces[0]);
   if (pieces.size() > 1) *subType = std::string(pieces[1]);
 }
+
+}  // namespace zemra::upload

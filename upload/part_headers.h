@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemra::upload {
+
 // The texts the header lines gave; each is empty when no line gave it.
 struct PartHeaders {
   std::string name;
@@ -25,3 +27,5 @@ std::optional<std::string> LastBackslashPiece(std::string_view sent);
 // Returns the first and second "/"-separated pieces of a content-type text, each none when missing.
 void SplitContentType(std::string_view text, std::optional<std::string>* type,
                       std::optional<std::string>* subType);
+
+}  // namespace zemra::upload

@@ -5,6 +5,14 @@
 #include "frame/text.h"
 #include "platform/com/com_ptr.h"
 
+namespace zemra::upload {
+
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
+
 std::string RequestBodySource::ServerVariable(const std::string& name) {
   CComPtr<IRequestDictionary> variables;
   if (FAILED(m_request->get_ServerVariables(&variables)) || variables == nullptr) return std::string();
@@ -37,3 +45,5 @@ bool RequestBodySource::Read(long want, std::vector<unsigned char>* chunk) {
   chunk->insert(chunk->end(), bytes, bytes + delivered);
   return true;  // the array goes with `data`, before the caller reads again
 }
+
+}  // namespace zemra::upload

@@ -5,6 +5,8 @@
 #include "platform/asp/page_objects.h"
 #include "upload/body_source.h"
 
+namespace zemra::upload {
+
 class RequestBodySource final : public BodySource {
  public:
   explicit RequestBodySource(IRequest* request) : m_request(request) {}
@@ -15,3 +17,5 @@ class RequestBodySource final : public BodySource {
  private:
   IRequest* m_request;  // borrowed: the page context holds it
 };
+
+}  // namespace zemra::upload

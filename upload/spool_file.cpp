@@ -10,6 +10,10 @@
 
 #include "frame/settings.h"
 
+namespace zemra::upload {
+
+using zemra::frame::SpoolFolderSetting;
+
 std::string SpoolDirectory() { return SpoolFolderSetting(); }
 
 SpoolFile::~SpoolFile() { Close(); }
@@ -57,3 +61,5 @@ void SpoolFile::Remove() {
   Close();
   if (!m_path.empty()) ::unlink(m_path.c_str());
 }
+
+}  // namespace zemra::upload

@@ -7,6 +7,8 @@
 
 #include "upload/body_bytes.h"
 
+namespace zemra::upload {
+
 // Returns the spool folder: ZEMRA_SPOOL_DIR, else TMPDIR, else /tmp.
 std::string SpoolDirectory();
 
@@ -36,3 +38,5 @@ class SpoolFile {
   int m_fd = -1;
   std::string m_path;
 };
+
+}  // namespace zemra::upload

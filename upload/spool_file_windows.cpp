@@ -15,6 +15,11 @@
 #include "frame/settings.h"
 #include "upload/spool_file.h"
 
+namespace zemra::upload {
+
+using zemra::frame::kSpoolDirSetting;
+using zemra::settings::Setting;
+
 std::string SpoolDirectory() {
   if (std::optional<std::string> folder = Setting(kSpoolDirSetting.name)) return *folder;
   // The drive of the current directory ("D:" for D:\web\scripts); its root takes the spool files.
@@ -80,3 +85,5 @@ void SpoolFile::Remove() {
   Close();
   if (!m_path.empty()) DeleteFileA(m_path.c_str());
 }
+
+}  // namespace zemra::upload

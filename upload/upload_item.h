@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::upload {
+
 struct UploadItem {
   std::string Name;                           // the form field's name; empty when the headers give none
   std::optional<std::string> FileName;        // last backslash piece of the sent file name; none = plain value
@@ -25,3 +27,5 @@ struct UploadItem {
 
 // The parts of one body in body order; names need not be unique.
 using ItemTable = std::vector<UploadItem>;
+
+}  // namespace zemra::upload

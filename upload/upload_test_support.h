@@ -19,6 +19,8 @@
 
 #include "upload/body_source.h"
 
+namespace zemra::upload {
+
 // A request whose variables, byte count and body the test sets; it records every read asked of it.
 class FakeRequest : public BodySource {
  public:
@@ -116,3 +118,5 @@ inline std::string TwoPartBody(const std::string& delimiter = "--XYZ") {
               "FILEDATA") +
          delimiter + "--\r\n";
 }
+
+}  // namespace zemra::upload

@@ -14,6 +14,15 @@
 
 #include "platform/odbc/dialect.h"
 
+namespace zemra::bench {
+
+using zemra::odbc::AdaptSql;
+using zemra::odbc::Dialect;
+using zemra::test::Backend;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
+
 namespace {
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -307,3 +316,5 @@ long CountRows(const TestDb& db, const std::vector<std::string>& tables) {
     total += std::atol(QueryRows(db, "SELECT count(*) FROM " + table)[0][0].c_str());
   return total;
 }
+
+}  // namespace zemra::bench

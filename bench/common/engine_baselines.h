@@ -11,6 +11,11 @@
 #include "platform/odbc/database.h"
 #include "tests/support/test_db.h"
 
+namespace zemra::bench {
+
+using zemra::test::Backend;
+using zemra::test::TestDb;
+
 // One statement a component sent, already adapted to the back end, and the connection it went to.
 struct SentStatement {
   bool writeSide;  // the connection that holds the run's transaction
@@ -68,3 +73,5 @@ double PgCopyRows(const TestDb& db, const std::vector<TableRows>& rows);
 
 // Stored rows of the tables, counted.
 long CountRows(const TestDb& db, const std::vector<std::string>& tables);
+
+}  // namespace zemra::bench

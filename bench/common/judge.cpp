@@ -4,6 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace zemra::bench {
+
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
 Figures Judge(Backend backend, int rounds, const TestDb& readDb, SchemaKind writtenKind,
               const std::vector<std::string>& tables, long rows, bool readTransaction,
               const std::function<ComponentRun(bool record)>& run) {
@@ -83,3 +90,5 @@ void PrintFigures(Backend backend, long tasks, const Figures& f, const Spread* g
   }
   std::fflush(stdout);
 }
+
+}  // namespace zemra::bench

@@ -10,6 +10,12 @@
 #include "bench/common/engine_baselines.h"
 #include "schema/schema.h"
 
+namespace zemra::bench {
+
+using zemra::test::Backend;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
 // One run of the component: its wall time, the statements it sent (both connections, when asked
 // to record them) and the database it wrote.
 struct ComponentRun {
@@ -42,3 +48,5 @@ Figures Judge(Backend backend, int rounds, const TestDb& readDb, SchemaKind writ
 // The table's heading and one line per figure; growth is time(16N)/time(N) or 0 for none.
 void PrintHeading(Backend backend, const char* component);
 void PrintFigures(Backend backend, long tasks, const Figures& f, const Spread* growth);
+
+}  // namespace zemra::bench

@@ -20,6 +20,23 @@
 
 namespace {
 
+using zemra::odbc::CDatabase;
+using zemra::exporting::Exporter;
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::TestDb;
+using zemra::bench::ComponentRun;
+using zemra::bench::ExchangeRows;
+using zemra::bench::Figures;
+using zemra::bench::GenerateProduct;
+using zemra::bench::Judge;
+using zemra::bench::PrintFigures;
+using zemra::bench::PrintHeading;
+using zemra::bench::ProductSize;
+using zemra::bench::ProductSizeFor;
+using zemra::bench::Spread;
+using zemra::schema::SchemaKind;
+
 const std::vector<std::string> kExchangeTables = {
     "project_information",  "task_information",    "resource_information",
     "assignment_information", "task_dependencies", "calendars",

@@ -5,6 +5,10 @@
 
 #include "platform/odbc/database.h"
 
+namespace zemra::bench {
+
+using zemra::odbc::CDatabase;
+
 ProductSize ProductSizeFor(double scale) {
   long tasks = static_cast<long>(20000 * scale);
   return {tasks, 2 * tasks, tasks, 200, 20};
@@ -71,3 +75,5 @@ void GenerateProduct(CDatabase& db, const ProductSize& s) {
                   std::to_string(h % 9 + 1) + " 23:59:00',0,0)");
   db.CommitTrans();
 }
+
+}  // namespace zemra::bench

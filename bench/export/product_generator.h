@@ -2,7 +2,13 @@
 // assignments, 20 000 links and 200 resources, with a calendar of seven working days and holidays.
 #pragma once
 
+namespace zemra::odbc {
 class CDatabase;
+}  // namespace zemra::odbc
+
+namespace zemra::bench {
+
+using zemra::odbc::CDatabase;
 
 struct ProductSize {
   long tasks, assignments, links, resources, holidays;
@@ -14,3 +20,5 @@ ProductSize ProductSizeFor(double scale);
 void GenerateProduct(CDatabase& db, const ProductSize& size);
 // Returns the number of exchange rows that exporting the project writes.
 long ExchangeRows(const ProductSize& size);
+
+}  // namespace zemra::bench

@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+namespace zemra::bench {
+
+using zemra::odbc::CDatabase;
+
 namespace {
 
 // Sends rows in batches of multi-row INSERTs.
@@ -91,3 +95,5 @@ void GenerateExchange(CDatabase& x, const GeneratedSize& s) {
         });
   x.CommitTrans();
 }
+
+}  // namespace zemra::bench

@@ -4,6 +4,10 @@
 
 #include "platform/odbc/database.h"
 
+namespace zemra::bench {
+
+using zemra::odbc::CDatabase;
+
 struct GeneratedSize {
   int tasks;
   int assignments;
@@ -20,3 +24,5 @@ void GenerateExchange(CDatabase& exchange, const GeneratedSize& size);
 
 // Product rows an import of that size writes.
 long ProductRows(const GeneratedSize& size);
+
+}  // namespace zemra::bench

@@ -20,6 +20,23 @@
 
 namespace {
 
+using zemra::odbc::CDatabase;
+using zemra::importing::Importer;
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::TestDb;
+using zemra::bench::ComponentRun;
+using zemra::bench::Figures;
+using zemra::bench::GenerateExchange;
+using zemra::bench::GeneratedSize;
+using zemra::bench::Judge;
+using zemra::bench::PrintFigures;
+using zemra::bench::PrintHeading;
+using zemra::bench::ProductRows;
+using zemra::bench::SizeFor;
+using zemra::bench::Spread;
+using zemra::schema::SchemaKind;
+
 const std::vector<std::string> kProductTables = {"project",  "calendar",  "calendar_work",
                                                  "calendar_holidays", "resource", "task",
                                                  "task_link", "assignment"};

@@ -20,12 +20,13 @@
 
 namespace {
 
+using zemra::bench::SinkServer;
+
 using zemra::mail::ComposeMessage;
 using zemra::mail::MailRequest;
 using zemra::mail::NewMessageStamp;
 using zemra::mail::SendMail;
 using zemra::mail::ToDataText;
-
 
 // How much each measurement sends. The full run gives the figures; `--smoke` sends a few messages
 // of each kind once, so that the tests keep the benchmark building and working.

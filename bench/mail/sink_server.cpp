@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+namespace zemra::bench {
+
 namespace {
 
 bool SendText(int socket, SSL* ssl, const char* text) {
@@ -107,3 +109,5 @@ void SinkServer::ServeConnection(int socket, SSL* ssl) {
     pending.erase(0, start);
   }
 }
+
+}  // namespace zemra::bench

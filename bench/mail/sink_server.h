@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <thread>
 
+namespace zemra::bench {
+
 class SinkServer {
  public:
   // Listens on a free port of 127.0.0.1 and starts serving; with TLS when tls is given (the server
@@ -32,3 +34,5 @@ class SinkServer {
   std::atomic<long> m_accepted{0};
   std::thread m_thread;
 };
+
+}  // namespace zemra::bench

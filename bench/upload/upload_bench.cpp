@@ -33,6 +33,13 @@
 
 namespace {
 
+using zemra::upload::BodySource;
+using zemra::upload::FormUpload;
+using zemra::upload::ItemTable;
+using zemra::upload::ScanMultipart;
+using zemra::upload::ScanResult;
+using zemra::upload::SpoolDirectory;
+
 constexpr size_t kMiB = 1024 * 1024;
 const std::string kBoundary = "----FormBoundary7MA4YWxkTrZu0gW";
 const std::string kDelimiter = "--" + kBoundary;

@@ -1,6 +1,11 @@
 // CAssignmentSet: the binding of [dbo].[assignment].
 #include "export/recordsets/assignment_set.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CAssignmentSet::CAssignmentSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[assignment]");
   BindLong("proj_id", &m_proj_id);
@@ -17,3 +22,5 @@ CAssignmentSet::CAssignmentSet(CDatabase* db) : CRecordset(db) {
   BindDateTime("assignment_date", &m_assignment_date);
   BindLong("assignedres_id", &m_assignedres_id);
 }
+
+}  // namespace zemra::exporting

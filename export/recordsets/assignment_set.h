@@ -9,6 +9,12 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CAssignmentSet : public CRecordset {
  public:
   // Binds every column of [dbo].[assignment]; unbound from any connection until m_pDatabase is set.
@@ -28,3 +34,5 @@ class CAssignmentSet : public CRecordset {
   CTime m_assignment_date;
   long m_assignedres_id = 0;
 };
+
+}  // namespace zemra::exporting

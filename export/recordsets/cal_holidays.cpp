@@ -1,6 +1,11 @@
 // CCalHolidays: the binding of [dbo].[calendar_holidays].
 #include "export/recordsets/cal_holidays.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CCalHolidays::CCalHolidays(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[calendar_holidays]");
   BindLong("cal_id", &m_cal_id);
@@ -11,3 +16,5 @@ CCalHolidays::CCalHolidays(CDatabase* db) : CRecordset(db) {
   BindBool("working", &m_working);
   BindLong("notes", &m_notes);
 }
+
+}  // namespace zemra::exporting

@@ -9,6 +9,12 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CCalHolidays : public CRecordset {
  public:
   // Binds every column of [dbo].[calendar_holidays]; unbound from any connection until m_pDatabase
@@ -23,3 +29,5 @@ class CCalHolidays : public CRecordset {
   BOOL m_working = FALSE;
   long m_notes = 0;
 };
+
+}  // namespace zemra::exporting

@@ -1,6 +1,11 @@
 // CCalWorkSet: the binding of [dbo].[calendar_work].
 #include "export/recordsets/cal_work_set.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CCalWorkSet::CCalWorkSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[calendar_work]");
   BindLong("cal_id", &m_cal_id);
@@ -13,3 +18,5 @@ CCalWorkSet::CCalWorkSet(CDatabase* db) : CRecordset(db) {
   BindDateTime("third_start", &m_third_start);
   BindDateTime("third_finish", &m_third_finish);
 }
+
+}  // namespace zemra::exporting

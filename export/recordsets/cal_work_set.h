@@ -9,6 +9,12 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CCalWorkSet : public CRecordset {
  public:
   // Binds every column of [dbo].[calendar_work]; unbound from any connection until m_pDatabase is
@@ -25,3 +31,5 @@ class CCalWorkSet : public CRecordset {
   CTime m_third_start;
   CTime m_third_finish;
 };
+
+}  // namespace zemra::exporting

@@ -8,6 +8,11 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 class CCalendarSet : public CRecordset {
  public:
   // Binds every column of [dbo].[calendar]; unbound from any connection until m_pDatabase is set.
@@ -17,3 +22,5 @@ class CCalendarSet : public CRecordset {
   std::string m_cal_name;
   long m_shift = 0;
 };
+
+}  // namespace zemra::exporting

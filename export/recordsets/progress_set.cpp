@@ -1,6 +1,11 @@
 // CProgressSet: the binding of [dbo].[progress].
 #include "export/recordsets/progress_set.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CProgressSet::CProgressSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[progress]");
   BindLong("proj_id", &m_proj_id);
@@ -11,3 +16,5 @@ CProgressSet::CProgressSet(CDatabase* db) : CRecordset(db) {
   BindLong("no_hours_worked", &m_no_hours_worked);
   BindText("remarks", &m_remarks);
 }
+
+}  // namespace zemra::exporting

@@ -9,6 +9,12 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CProgressSet : public CRecordset {
  public:
   // Binds every column of [dbo].[progress]; unbound from any connection until m_pDatabase is set.
@@ -22,3 +28,5 @@ class CProgressSet : public CRecordset {
   long m_no_hours_worked = 0;
   std::string m_remarks;
 };
+
+}  // namespace zemra::exporting

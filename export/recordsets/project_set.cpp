@@ -1,6 +1,11 @@
 // CProjectSet: the binding of [dbo].[project].
 #include "export/recordsets/project_set.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CProjectSet::CProjectSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[project]");
   BindLong("proj_id", &m_proj_id);
@@ -23,3 +28,5 @@ CProjectSet::CProjectSet(CDatabase* db) : CRecordset(db) {
   BindBool("template", &m_template);
   BindLong("cal_id", &m_cal_id);
 }
+
+}  // namespace zemra::exporting

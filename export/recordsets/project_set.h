@@ -9,6 +9,12 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CProjectSet : public CRecordset {
  public:
   // Binds every column of [dbo].[project]; unbound from any connection until m_pDatabase is set.
@@ -34,3 +40,5 @@ class CProjectSet : public CRecordset {
   BOOL m_template = FALSE;
   long m_cal_id = 0;
 };
+
+}  // namespace zemra::exporting

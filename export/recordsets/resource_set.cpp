@@ -1,6 +1,11 @@
 // CResourceSet: the binding of [dbo].[resource].
 #include "export/recordsets/resource_set.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CResourceSet::CResourceSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[resource]");
   BindLong("res_id", &m_res_id);
@@ -20,3 +25,5 @@ CResourceSet::CResourceSet(CDatabase* db) : CRecordset(db) {
   BindBool("createpermit", &m_createpermit);
   BindLong("level_id", &m_level_id);
 }
+
+}  // namespace zemra::exporting

@@ -9,6 +9,12 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CResourceSet : public CRecordset {
  public:
   // Binds every column of [dbo].[resource]; unbound from any connection until m_pDatabase is set.
@@ -31,3 +37,5 @@ class CResourceSet : public CRecordset {
   BOOL m_createpermit = FALSE;
   long m_level_id = 0;
 };
+
+}  // namespace zemra::exporting

@@ -1,6 +1,11 @@
 // CTaskInfoSet: the binding of [dbo].[task].
 #include "export/recordsets/task_info_set.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CTaskInfoSet::CTaskInfoSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[task]");
   BindLong("proj_id", &m_proj_id);
@@ -23,3 +28,5 @@ CTaskInfoSet::CTaskInfoSet(CDatabase* db) : CRecordset(db) {
   BindDateTime("constraint_date", &m_constraint_date);
   BindLong("task_level", &m_task_level);
 }
+
+}  // namespace zemra::exporting

@@ -8,6 +8,12 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+
 class CTaskInfoSet : public CRecordset {
  public:
   // Binds every column of [dbo].[task]; unbound from any connection until m_pDatabase is set.
@@ -33,3 +39,5 @@ class CTaskInfoSet : public CRecordset {
   CTime m_constraint_date;
   long m_task_level = 0;
 };
+
+}  // namespace zemra::exporting

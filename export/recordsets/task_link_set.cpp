@@ -1,6 +1,11 @@
 // CTaskLinkSet: the binding of [dbo].[task_link].
 #include "export/recordsets/task_link_set.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 CTaskLinkSet::CTaskLinkSet(CDatabase* db) : CRecordset(db) {
   SetTable("[dbo].[task_link]");
   BindLong("proj_id", &m_proj_id);
@@ -10,3 +15,5 @@ CTaskLinkSet::CTaskLinkSet(CDatabase* db) : CRecordset(db) {
   BindLong("time_lag", &m_time_lag);
   BindLong("succ_id", &m_succ_id);
 }
+
+}  // namespace zemra::exporting

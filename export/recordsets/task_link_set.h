@@ -9,6 +9,11 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::exporting {
+
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 class CTaskLinkSet : public CRecordset {
  public:
   // Binds every column of [dbo].[task_link]; unbound from any connection until m_pDatabase is set.
@@ -21,3 +26,5 @@ class CTaskLinkSet : public CRecordset {
   long m_time_lag = 0;
   long m_succ_id = 0;
 };
+
+}  // namespace zemra::exporting

@@ -2,6 +2,8 @@
 // fixed identifiers. The GUIDs were made once and never change from build to build.
 #pragma once
 
+namespace zemra::frame {
+
 struct ComponentIdentity {
   const char* library;                   // "ORLOExport": the library file is <library>.so
   const char* className;                 // "Export"
@@ -46,3 +48,5 @@ inline constexpr ComponentIdentity kMailComponentIdentity = {
     "ZEMRAMailComponent 1.0 Type Library", "ZEMRAMailComponent", false, true, true,
     "{23E64ADA-9064-4AFB-866E-38C670F9EDF1}", "{265AE8AB-5065-4DF8-9722-F24734409E89}",
     "{3E27C236-5C44-4A18-948F-2DCB1779D928}"};
+
+}  // namespace zemra::frame

@@ -3,6 +3,13 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+namespace zemra::frame {
+
+using zemra::com::GuidFromString;
+using zemra::com::InterfaceDesc;
+using zemra::com::MemberDesc;
+using zemra::com::ParamDesc;
+
 namespace {
 
 constexpr USHORT kIn = PARAMFLAG_FIN;
@@ -235,10 +242,20 @@ constexpr UINT Count(const MemberDesc (&)[N]) {
 
 }  // namespace
 
+}  // namespace zemra::frame
+
+using zemra::com::GuidFromString;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kImportIdentity;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kMailComponentIdentity;
+
 const IID IID_IExport = GuidFromString(kExportIdentity.iid);
 const IID IID_IImport = GuidFromString(kImportIdentity.iid);
 const IID IID_IFileUpload = GuidFromString(kFileUploadIdentity.iid);
 const IID IID_IMailComponent = GuidFromString(kMailComponentIdentity.iid);
+
+namespace zemra::frame {
 
 const InterfaceDesc kIExportDesc = {OLESTR("IExport"), &IID_IExport, OLESTR("IExport Interface"), kExportMembers,
                                     Count(kExportMembers)};
@@ -248,3 +265,5 @@ const InterfaceDesc kIFileUploadDesc = {OLESTR("IFileUpload"), &IID_IFileUpload,
                                         kFileUploadMembers, Count(kFileUploadMembers)};
 const InterfaceDesc kIMailComponentDesc = {OLESTR("IMailComponent"), &IID_IMailComponent, OLESTR("IMailComponent Interface"),
                                            kMailMembers, Count(kMailMembers)};
+
+}  // namespace zemra::frame

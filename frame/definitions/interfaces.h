@@ -62,6 +62,10 @@ struct IMailComponent : public IDispatch {
                       LONG* MailStatus) = 0;
 };
 
+namespace zemra::frame {
+
+using zemra::com::InterfaceDesc;
+
 // Member tables, the source of dispatch and type information.
 extern const InterfaceDesc kIExportDesc;
 extern const InterfaceDesc kIImportDesc;
@@ -70,3 +74,5 @@ extern const InterfaceDesc kIMailComponentDesc;
 
 constexpr DISPID kDispidOnStartPage = 0x60020000;
 constexpr DISPID kDispidOnEndPage = 0x60020001;
+
+}  // namespace zemra::frame

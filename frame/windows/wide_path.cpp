@@ -1,6 +1,8 @@
 // GetModuleHandleEx by an address inside this DLL finds the DLL, wherever it was loaded from.
 #include "frame/windows/wide_path.h"
 
+namespace zemra::frame {
+
 std::wstring ThisLibraryPathW() {
   HMODULE self = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -17,3 +19,5 @@ std::wstring ThisLibraryPathW() {
     path.resize(path.size() * 2);  // a long path: try again with room for it
   }
 }
+
+}  // namespace zemra::frame

@@ -5,5 +5,9 @@
 
 #include "platform/com/types.h"
 
+namespace zemra::frame {
+
 // Returns the full path of the DLL this code is linked into ("" if the platform cannot tell).
 std::wstring ThisLibraryPathW();
+
+}  // namespace zemra::frame

@@ -15,6 +15,11 @@
 
 namespace zemra::host::pages {
 
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+
 namespace {
 
 const char kHtml[] = "text/html; charset=utf-8";

@@ -5,6 +5,8 @@
 
 namespace zemra::host::pages {
 
+using zemra::com::CComPtr;
+
 CComPtr<asp::MemoryScriptingContext> MakeLiveContext(const httplib::Request& request, const std::string& scriptName,
                                                      long totalBytes, asp::BodyReader reader) {
   CComPtr<asp::MemoryScriptingContext> context;

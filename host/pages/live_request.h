@@ -11,6 +11,8 @@
 
 namespace zemra::host::pages {
 
+using zemra::com::CComPtr;
+
 // Returns a new context for the page at `scriptName`; its request reads `totalBytes` bytes of body
 // through `reader`, which must stay usable until the context's last reference is gone.
 CComPtr<asp::MemoryScriptingContext> MakeLiveContext(const httplib::Request& request, const std::string& scriptName,

@@ -19,6 +19,10 @@
 
 namespace zemra::host::pages {
 
+using zemra::com::CComVariant;
+using zemra::com::WidenUtf8;
+using zemra::upload::FormUpload;
+
 namespace {
 
 // The built-in pages keep their paths; the site has every other one.
@@ -159,39 +163,32 @@ bool Route(const SiteState& state, const httplib::Request& request, httplib::Res
 
 }  // namespace
 
-bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* o, std::string* error) {
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args->size(); ++i) {
-    const std::string& a = (*args)[i];
-    const bool hasValue = i + 1 < args->size();
-    if (a == "--pages" && hasValue) {
-      o->dir = (*args)[++i];
-    } else if (a == "--script-timeout" && hasValue) {
-      const std::string& v = (*args)[++i];
-      if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos || std::stol(v) < 1) {
-        *error = "--script-timeout takes a number of seconds from 1 to 999999, not " + v;
-        return false;
-      }
-      o->scriptTimeoutSeconds = std::stol(v);
-    } else if (a == "--script-language" && hasValue) {
-      const std::string& v = (*args)[++i];
-      if (!script::CreateScriptEngine(v)) {
-        *error = "--script-language takes VBScript or JScript, not " + v;
-        return false;
-      }
-      o->language = v;
-    } else if (a == "--page-errors" && hasValue) {
-      const std::string& v = (*args)[++i];
-      if (v != "detailed" && v != "plain") {
-        *error = "--page-errors takes detailed or plain, not " + v;
-        return false;
-      }
-      o->detailedErrors = v == "detailed";
-    } else {
-      rest.push_back(a);
+const std::vector<std::string> kScriptPageOptions = {"--pages", "--script-timeout", "--script-language",
+                                                     "--page-errors"};
+
+bool ReadScriptPageOptions(const CommandOptions& given, ScriptPageOptions* o, std::string* error) {
+  for (const std::string& v : given.GetAll("--pages")) o->dir = v;
+  for (const std::string& v : given.GetAll("--script-timeout")) {
+    if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos || std::stol(v) < 1) {
+      *error = "--script-timeout takes a number of seconds from 1 to 999999, not " + v;
+      return false;
     }
+    o->scriptTimeoutSeconds = std::stol(v);
   }
-  *args = rest;
+  for (const std::string& v : given.GetAll("--script-language")) {
+    if (!script::CreateScriptEngine(v)) {
+      *error = "--script-language takes VBScript or JScript, not " + v;
+      return false;
+    }
+    o->language = v;
+  }
+  for (const std::string& v : given.GetAll("--page-errors")) {
+    if (v != "detailed" && v != "plain") {
+      *error = "--page-errors takes detailed or plain, not " + v;
+      return false;
+    }
+    o->detailedErrors = v == "detailed";
+  }
   return true;
 }
 

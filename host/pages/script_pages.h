@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include "host/command_options.h"
 #include "host/pages/page_settings.h"
 
 namespace zemra::host::pages {
@@ -22,10 +23,13 @@ struct ScriptPageOptions {
   long maxFormBytes = 4 << 20;      // largest body that Request.Form reads
 };
 
-// Takes --pages DIR, --script-timeout SECONDS, --script-language NAME and --page-errors detailed|plain
-// out of `args` (the
-// rest stays for the server's own options). False with `error` for a bad value.
-bool TakeScriptPageOptions(std::vector<std::string>* args, ScriptPageOptions* options, std::string* error);
+// The options of the script pages, each taking a value: --pages DIR, --script-timeout SECONDS,
+// --script-language NAME and --page-errors detailed|plain. `zemra serve` reads them with its own.
+extern const std::vector<std::string> kScriptPageOptions;
+
+// Fills `options` from what the command line gave (every value of a repeated option is checked, the
+// last one counts). False with `error` for a bad value.
+bool ReadScriptPageOptions(const CommandOptions& given, ScriptPageOptions* options, std::string* error);
 
 // Adds /chart: a project of a product or exchange database as a Gantt chart (chart_page.cpp).
 void AddChartPage(httplib::Server& server);

@@ -7,6 +7,8 @@
 
 namespace zemra::host::pages {
 
+using zemra::frame::SpoolFolderSetting;
+
 std::string SpoolFolder() { return SpoolFolderSetting(); }
 
 bool HasRoomFor(const std::string& folder, uint64_t bytes) {

@@ -21,6 +21,10 @@
 
 namespace zemra::host::pages {
 
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+using zemra::com::NarrowUtf16;
+
 namespace {
 
 const char kScriptName[] = "/upload";

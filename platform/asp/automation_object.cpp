@@ -7,6 +7,10 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComVariant;
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 namespace {
 
 bool SameName(const char* a, const OLECHAR* b) {

@@ -8,6 +8,9 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComVariant;
+using zemra::com::WidenUtf8;
+
 namespace {
 
 std::string Upper(std::string s) {

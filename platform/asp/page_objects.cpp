@@ -1,6 +1,8 @@
 // Identifiers of the page object interfaces.
 #include "platform/asp/page_objects.h"
 
+using zemra::com::GuidFromString;
+
 const IID IID_IScriptingContext = GuidFromString("{6B1E6A10-4C4F-4F7B-9B5E-2A3D0C7E1A01}");
 const IID IID_IRequest = GuidFromString("{6B1E6A10-4C4F-4F7B-9B5E-2A3D0C7E1A02}");
 const IID IID_IRequestDictionary = GuidFromString("{6B1E6A10-4C4F-4F7B-9B5E-2A3D0C7E1A03}");

@@ -7,6 +7,8 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComVariant;
+
 namespace {
 
 std::string Lower(std::string s) {

@@ -16,6 +16,8 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComVariant;
+
 class ValueStore {
  public:
   // False when the value is of a kind that is not kept.

@@ -11,6 +11,8 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComVariant;
+
 namespace {
 
 enum : DISPID { kItem = DISPID_VALUE, kQueryString = 1, kForm, kServerVariables, kCookies, kTotalBytes, kBinaryRead,

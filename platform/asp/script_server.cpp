@@ -7,6 +7,9 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+
 namespace {
 
 enum : DISPID { kCreateObject = 1, kHtmlEncode, kUrlEncode, kMapPath, kScriptTimeout, kUrlPathEncode };

@@ -13,6 +13,8 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComPtr;
+
 struct ServerHooks {
   // The file path of a page-relative or site-absolute path; false (with a reason) when it leads out.
   std::function<bool(const std::string& path, std::string* file, std::string* why)> mapPath;

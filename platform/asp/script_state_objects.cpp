@@ -3,6 +3,8 @@
 
 namespace zemra::asp {
 
+using zemra::com::CComVariant;
+
 namespace {
 
 enum : DISPID { kItem = DISPID_VALUE, kContents = 1, kRemove, kRemoveAll, kCount, kKey,

@@ -29,6 +29,8 @@ long SysOutstandingStrings();
 
 #endif  // _WIN32
 
+namespace zemra::com {
+
 // Owns one BSTR and frees it when it goes.
 class CComBSTR {
  public:
@@ -58,3 +60,5 @@ class CComBSTR {
 
   BSTR m_str = nullptr;
 };
+
+}  // namespace zemra::com

@@ -5,6 +5,8 @@
 
 #include "platform/com/unknown.h"
 
+namespace zemra::com {
+
 template <class T>
 class CComPtr {
  public:
@@ -52,3 +54,5 @@ class CComPtr {
 
   T* p = nullptr;
 };
+
+}  // namespace zemra::com

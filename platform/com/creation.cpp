@@ -10,6 +10,11 @@
 
 namespace {
 
+using zemra::com::LoadRegistry;
+using zemra::com::ParseGuid;
+using zemra::com::FormatGuid;
+using zemra::com::Registry;
+
 struct LoadedLibrary {
   void* handle = nullptr;
   DllGetClassObjectFn getClassObject = nullptr;
@@ -108,6 +113,8 @@ void CoFreeUnusedLibraries() {
   }
 }
 
+namespace zemra::com {
+
 int LoadedLibraryCount() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return static_cast<int>(Libraries().size());
@@ -123,3 +130,5 @@ void* LoadLibraryEntry(const std::string& path, const char* entry, std::string* 
   if (sym == nullptr && error != nullptr) *error = std::string("no entry point ") + entry;
   return sym;
 }
+
+}  // namespace zemra::com

@@ -24,9 +24,13 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 // Unloads every library loaded here whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();
 
+namespace zemra::com {
+
 // Number of component libraries this process holds loaded.
 int LoadedLibraryCount();
 
 // Loads a library file and returns one of its entry points by name (null when missing); the
 // library stays loaded for the life of the process. For registration and for `zemra info`.
 void* LoadLibraryEntry(const std::string& path, const char* entry, std::string* error);
+
+}  // namespace zemra::com

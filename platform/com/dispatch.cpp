@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace zemra::com {
+
 namespace {
 
 char16_t Fold(char16_t c) { return (c >= 'a' && c <= 'z') ? static_cast<char16_t>(c - 'a' + 'A') : c; }
@@ -104,3 +106,5 @@ HRESULT DispatchInvoke(const InterfaceDesc& desc, void* self, DISPID dispid, REF
   }
   return hr;
 }
+
+}  // namespace zemra::com

@@ -7,6 +7,8 @@
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
+namespace zemra::com {
+
 // One declared parameter. `vt` is the automation type (VT_BSTR, VT_I4, VT_INT, VT_UNKNOWN); `flags`
 // are PARAMFLAG_ values: FIN for [in], NONE for a parameter declared without direction, FOUT|FRETVAL
 // for the result. A null name stands for an unnamed parameter (a property put's value).
@@ -59,3 +61,5 @@ const MemberDesc* FindMember(const InterfaceDesc& desc, DISPID dispid, INVOKEKIN
 
 // Number of [in] (and direction-less) parameters of a member, the retval not counted.
 int InputParamCount(const MemberDesc& member);
+
+}  // namespace zemra::com

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemra::com {
+
 namespace {
 
 struct Calc {
@@ -150,3 +152,5 @@ TEST(Dispatch, TypeInfoListsMembersFromTheTable) {
   SysFreeString(doc);
   ti->Release();
 }
+
+}  // namespace zemra::com

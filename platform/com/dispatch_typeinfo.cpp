@@ -5,6 +5,8 @@
 
 #include "platform/com/dispatch.h"
 
+namespace zemra::com {
+
 namespace {
 
 class TableTypeInfo final : public ITypeInfo {
@@ -153,3 +155,5 @@ HRESULT CreateDispatchTypeInfo(const InterfaceDesc& desc, ITypeInfo** out) {
   *out = new (std::nothrow) TableTypeInfo(desc);
   return *out == nullptr ? E_OUTOFMEMORY : S_OK;
 }
+
+}  // namespace zemra::com

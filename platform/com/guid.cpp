@@ -27,6 +27,8 @@ bool ReadHex(const std::string& text, size_t pos, int digits, uint64_t* out) {
 
 }  // namespace
 
+namespace zemra::com {
+
 std::optional<GUID> ParseGuid(const std::string& input) {
   std::string text = input;
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
@@ -64,6 +66,8 @@ GUID GuidFromString(const char* text) {
   }
   return *g;
 }
+
+}  // namespace zemra::com
 
 #ifndef _WIN32
 const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};

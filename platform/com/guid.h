@@ -26,6 +26,8 @@ inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
 inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
 #endif  // _WIN32
 
+namespace zemra::com {
+
 // Returns the GUID written as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional, any case),
 // or nothing when the text is not one.
 std::optional<GUID> ParseGuid(const std::string& text);
@@ -35,6 +37,8 @@ std::string FormatGuid(REFGUID guid);
 
 // Builds a GUID from its text at compile-time call sites; aborts on a malformed literal.
 GUID GuidFromString(const char* text);
+
+}  // namespace zemra::com
 
 #ifndef _WIN32
 // On Windows these come from the platform's uuid library.

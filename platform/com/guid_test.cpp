@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::com {
+
 TEST(Guid, ParsesAndFormatsTheRegistryForm) {
   auto g = ParseGuid("{00020400-0000-0000-c000-000000000046}");
   ASSERT_TRUE(g.has_value());
@@ -15,3 +17,5 @@ TEST(Guid, RefusesMalformedText) {
                           "{00020400+0000-0000-C000-000000000046}", "{00020400-0000-0000-C000-000000000046"})
     EXPECT_FALSE(ParseGuid(bad).has_value()) << bad;
 }
+
+}  // namespace zemra::com

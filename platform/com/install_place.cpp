@@ -7,6 +7,8 @@
 
 #include <climits>
 
+namespace zemra::com {
+
 namespace {
 
 std::string Parent(const std::string& path) {
@@ -55,3 +57,5 @@ std::optional<InstallPlace> RunningInstallPlace() {
   if (n <= 0) return std::nullopt;
   return InstallPlaceOf(std::string(buf, static_cast<size_t>(n)));
 }
+
+}  // namespace zemra::com

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace zemra::com {
+
 struct InstallPlace {
   std::string prefix;      // "/usr", "/usr/local", "/tmp/root/usr"
   std::string libraryDir;  // PREFIX/lib/zemra
@@ -19,3 +21,5 @@ std::optional<InstallPlace> InstallPlaceOf(const std::string& programPath);
 // The place of the running program (/proc/self/exe): in a component library loaded by the zemra
 // program, that program's place; in any other program, nothing.
 std::optional<InstallPlace> RunningInstallPlace();
+
+}  // namespace zemra::com

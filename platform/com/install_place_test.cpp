@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+namespace zemra::com {
+
 namespace {
 
 void MakeFolders(const std::string& path) {
@@ -51,3 +53,5 @@ TEST(InstallPlace, StateFolderFollowsThePrefix) {
 }
 
 }  // namespace
+
+}  // namespace zemra::com

@@ -13,6 +13,12 @@
 #include "platform/com/install_place.h"
 #include "platform/settings/setting_reader.h"
 
+namespace zemra::com {
+
+using zemra::settings::PathSetting;
+using zemra::settings::RawSetting;
+using zemra::settings::Setting;
+
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
@@ -351,3 +357,5 @@ HRESULT UpdateRegistry(const std::function<void(Registry&)>& change, const std::
   }
   return S_OK;
 }
+
+}  // namespace zemra::com

@@ -11,6 +11,8 @@
 
 #include "platform/com/types.h"
 
+namespace zemra::com {
+
 class Registry {
  public:
   // The setting that names the registry file.
@@ -74,3 +76,5 @@ int MakeParentFolders(const std::string& file);
 
 // HRESULT for a system errno value, as the Windows error of the same meaning would give.
 HRESULT HResultFromErrno(int err);
+
+}  // namespace zemra::com

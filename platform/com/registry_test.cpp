@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::com {
+
 TEST(Registry, RoundTripsTheExportFormat) {
   Registry r;
   r.SetValue("ZEMRA.Export.1", "", "Export Class");
@@ -120,3 +122,5 @@ TEST(Registry, ConcurrentWritersLoseNothing) {
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
+
+}  // namespace zemra::com

@@ -1,6 +1,8 @@
 // Text conversions of the runtime.
 #include "platform/com/utf.h"
 
+namespace zemra::com {
+
 namespace {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -78,3 +80,5 @@ std::string NarrowUtf16(const OLECHAR* text, size_t length) {
   }
   return out;
 }
+
+}  // namespace zemra::com

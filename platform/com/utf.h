@@ -5,6 +5,8 @@
 
 #include "platform/com/types.h"
 
+namespace zemra::com {
+
 // Decodes UTF-8. A byte that does not begin a valid, shortest-form sequence becomes the code point of
 // the same value (0xE9 gives U+00E9), so no input is ever lost or refused.
 std::basic_string<OLECHAR> WidenUtf8(const char* text, size_t length);
@@ -12,3 +14,5 @@ inline std::basic_string<OLECHAR> WidenUtf8(const std::string& text) { return Wi
 
 // Encodes UTF-16 as UTF-8, taking text up to its first NUL; an unpaired surrogate becomes U+FFFD.
 std::string NarrowUtf16(const OLECHAR* text, size_t length);
+
+}  // namespace zemra::com

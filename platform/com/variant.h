@@ -144,6 +144,8 @@ UINT SafeArrayGetDim(SAFEARRAY* psa);
 
 #endif  // _WIN32
 
+namespace zemra::com {
+
 // Owns one VARIANT and clears it when it goes.
 class CComVariant : public VARIANT {
  public:
@@ -170,3 +172,5 @@ class CComVariant : public VARIANT {
   HRESULT Clear() { return VariantClear(this); }
   HRESULT ChangeType(VARTYPE to) { return VariantChangeType(this, this, 0, to); }
 };
+
+}  // namespace zemra::com

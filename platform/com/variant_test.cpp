@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemra::com {
+
 namespace {
 
 CComVariant Text(const char16_t* s) { return CComVariant(s); }
@@ -129,3 +131,5 @@ TEST(SafeArray, HoldsBytes) {
   EXPECT_EQ(ub, 2);
   EXPECT_EQ(SafeArrayDestroy(sa), S_OK);
 }
+
+}  // namespace zemra::com

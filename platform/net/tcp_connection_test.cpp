@@ -16,6 +16,8 @@
 
 namespace zemra::net {
 
+using zemra::test::LoopbackListener;
+
 namespace {
 
 // A thread that is joined however the test leaves its scope.

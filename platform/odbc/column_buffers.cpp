@@ -8,6 +8,8 @@
 
 #include "platform/odbc/odbc_error.h"
 
+namespace zemra::odbc {
+
 namespace {
 
 constexpr size_t kMinBuffer = 64;    // numbers and date-times as text, whatever size is declared
@@ -98,3 +100,5 @@ bool ReadColumnText(void* hstmt, unsigned short col, std::string* out) {
     if (!more) return true;
   }
 }
+
+}  // namespace zemra::odbc

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::odbc {
+
 class ColumnBuffers {
  public:
   // Binds every result column of hstmt (columns of them) as text. Returns false, with nothing
@@ -28,3 +30,5 @@ class ColumnBuffers {
 // Reads column col (1-based) of the current row of hstmt whole as text through SQLGetData into out.
 // Returns false for NULL (out then empty). Throws CDBException.
 bool ReadColumnText(void* hstmt, unsigned short col, std::string* out);
+
+}  // namespace zemra::odbc

@@ -4,6 +4,8 @@
 
 #include "platform/odbc/database.h"
 
+namespace zemra::odbc {
+
 class ConnectionCloser {
  public:
   explicit ConnectionCloser(CDatabase& db) : m_db(db) {}
@@ -14,3 +16,5 @@ class ConnectionCloser {
  private:
   CDatabase& m_db;
 };
+
+}  // namespace zemra::odbc

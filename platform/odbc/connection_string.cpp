@@ -3,6 +3,8 @@
 // leading blank to the parser.
 #include "platform/odbc/connection_string.h"
 
+namespace zemra::odbc {
+
 namespace {
 
 std::string QuoteValue(const std::string& value) {
@@ -33,3 +35,5 @@ std::string BuildConnectionString(const std::string& dsn, const std::string& uid
                                   const std::string& pwd) {
   return "DSN=" + QuoteValue(dsn) + ";UID=" + QuoteValue(uid) + ";PWD=" + QuoteValue(pwd);
 }
+
+}  // namespace zemra::odbc

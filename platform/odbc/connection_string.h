@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemra::odbc {
+
 // True for a name that a data source can have: none of the characters that the ODBC installer
 // refuses in a DSN ([ ] { } ( ) , ; ? * = ! @ \), no control character and no blank at either
 // end. The empty name stands for the default data source and is valid.
@@ -19,3 +21,5 @@ struct DataSourceLogin {
 // Not every driver honours the braces: values from outside go to CDatabase::OpenDataSource apart.
 std::string BuildConnectionString(const std::string& dsn, const std::string& uid,
                                   const std::string& pwd);
+
+}  // namespace zemra::odbc

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::odbc {
+
 TEST(ConnectionString, PlainValuesInOrderWithoutTrailingSemicolon) {
   EXPECT_EQ(BuildConnectionString("zarare", "sa", "secret"), "DSN=zarare;UID=sa;PWD=secret");
 }
@@ -35,3 +37,5 @@ TEST(DataSourceName, RefusesWhatNoDataSourceCanBeCalled) {
                           "a,b", "a?", "a*", "a!", "a@b", "a\\b"})
     EXPECT_FALSE(IsValidDataSourceName(bad)) << bad;
 }
+
+}  // namespace zemra::odbc

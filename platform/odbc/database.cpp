@@ -15,6 +15,8 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::odbc {
+
 namespace {
 
 SQLHENV Env(void* h) { return static_cast<SQLHENV>(h); }
@@ -358,3 +360,5 @@ void CDatabase::NotifyStatement(const std::string& sql) const {
 void CDatabase::AttachRecordset(CRecordset* rs) { m_recordsets.insert(rs); }
 
 void CDatabase::DetachRecordset(CRecordset* rs) { m_recordsets.erase(rs); }
+
+}  // namespace zemra::odbc

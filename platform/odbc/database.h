@@ -14,6 +14,8 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/statement_cache.h"
 
+namespace zemra::odbc {
+
 class CRecordset;
 
 class CDatabase {
@@ -117,3 +119,5 @@ class CDatabase {
   std::set<CRecordset*> m_recordsets;
   StatementCache m_statements;
 };
+
+}  // namespace zemra::odbc

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+namespace zemra::odbc {
+
 CTime::CTime() : m_year(1970), m_month(1), m_day(1), m_hour(0), m_minute(0), m_second(0) {}
 
 CTime::CTime(int y, int mo, int d, int h, int mi, int s)
@@ -119,3 +121,5 @@ bool ParseDateTimeText(const std::string& raw, CTime* out) {
   *out = CTime(y, mo, d, h, mi, s);
   return true;
 }
+
+}  // namespace zemra::odbc

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemra::odbc {
+
 class CTime {
  public:
   CTime();  // 1970-01-01 00:00:00
@@ -28,3 +30,5 @@ class CTime {
 // Returns false and leaves *out alone when the text is neither, or names no calendar day
 // (30 February, 31 April, 29 February of a common year).
 bool ParseDateTimeText(const std::string& text, CTime* out);
+
+}  // namespace zemra::odbc

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::odbc {
+
 TEST(CTime, DefaultIsTheNullValue) {
   CTime t;
   EXPECT_EQ(t, CTime(1970, 1, 1, 0, 0, 0));
@@ -44,3 +46,5 @@ TEST(ParseDateTimeText, RefusesOtherTextAndLeavesTheValue) {
     EXPECT_EQ(t, CTime(2000, 2, 2, 2, 2, 2)) << text;
   }
 }
+
+}  // namespace zemra::odbc

@@ -3,7 +3,11 @@
 
 #include <utility>
 
+namespace zemra::odbc {
+
 CDBException::CDBException(std::string sqlState, long nativeError, std::string error)
     : m_strSqlState(std::move(sqlState)), m_nNativeError(nativeError), m_strError(std::move(error)) {}
 
 const char* CDBException::what() const noexcept { return m_strError.c_str(); }
+
+}  // namespace zemra::odbc

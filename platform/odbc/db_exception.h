@@ -6,6 +6,8 @@
 #include <exception>
 #include <string>
 
+namespace zemra::odbc {
+
 class CDBException : public std::exception {
  public:
   CDBException() = default;
@@ -18,3 +20,5 @@ class CDBException : public std::exception {
   long m_nNativeError = 0;
   std::string m_strError;
 };
+
+}  // namespace zemra::odbc

@@ -6,6 +6,8 @@
 
 #include <cctype>
 
+namespace zemra::odbc {
+
 namespace {
 
 // ASCII tests, not the locale's: every statement sent passes through here.
@@ -215,3 +217,5 @@ std::string AdaptSql(const std::string& sql, Dialect d) {
   if (d == Dialect::kSqlServer) return sql;
   return Adapter(sql).Run(0, sql.size(), true);
 }
+
+}  // namespace zemra::odbc

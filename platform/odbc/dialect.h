@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemra::odbc {
+
 enum class Dialect { kSqlServer, kSqlite, kPostgres };
 
 // Returns the dialect for a driver's SQL_DBMS_NAME ("SQLite", "PostgreSQL"; anything else: kSqlServer).
@@ -13,3 +15,5 @@ Dialect DialectFromDbmsName(const std::string& dbmsName);
 // INSERT lacking it, rewrites CONVERT(type,x) as CAST(x AS type), and separates a number glued to a
 // following word ("5and" -> "5 and"). Outside '...' literals only. For kSqlServer returns sql itself.
 std::string AdaptSql(const std::string& sql, Dialect d);
+
+}  // namespace zemra::odbc

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::odbc {
+
 namespace {
 
 struct Case {
@@ -88,3 +90,5 @@ TEST(Dialect, SqlServerPassesThrough) {
     EXPECT_EQ(AdaptSql(sql, Dialect::kSqlServer), sql);
   }
 }
+
+}  // namespace zemra::odbc

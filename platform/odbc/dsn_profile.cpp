@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace zemra::odbc {
+
 namespace {
 
 std::string Lower(std::string s) {
@@ -66,3 +68,5 @@ std::string DataSourceSetting(const std::string& dsn, const std::string& key,
   }
   return fallback;
 }
+
+}  // namespace zemra::odbc

@@ -4,8 +4,12 @@
 
 #include <string>
 
+namespace zemra::odbc {
+
 // Returns the value of key in the [dsn] section of the user odbc.ini ($ODBCINI, else
 // ~/.odbc.ini) or, when that file has no such section, of the system one ($ODBCSYSINI/odbc.ini,
 // else /etc/odbc.ini); section and key match without regard to case. fallback when neither has it.
 std::string DataSourceSetting(const std::string& dsn, const std::string& key,
                               const std::string& fallback);
+
+}  // namespace zemra::odbc

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+namespace zemra::odbc {
+
 TEST(DataSourceSetting, UserFileFirstThenSystemFileThenFallback) {
   char dir[] = "/tmp/zemra-dsn-profile-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -26,3 +28,5 @@ TEST(DataSourceSetting, UserFileFirstThenSystemFileThenFallback) {
   std::string cleanup = std::string("rm -rf ") + dir;
   EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
+
+}  // namespace zemra::odbc

@@ -6,6 +6,8 @@
 
 #include "platform/odbc/dsn_profile.h"
 
+namespace zemra::odbc {
+
 std::string DataSourceSetting(const std::string& dsn, const std::string& key, const std::string& fallback) {
   char value[1024] = {};
   const std::string section = dsn.empty() ? "Default" : dsn;
@@ -16,3 +18,5 @@ std::string DataSourceSetting(const std::string& dsn, const std::string& key, co
   if (length <= 0 || std::string(value, static_cast<size_t>(length)) == kMissing) return fallback;
   return std::string(value, static_cast<size_t>(length));
 }
+
+}  // namespace zemra::odbc

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <vector>
 
+namespace zemra::odbc {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -194,3 +196,5 @@ ParameterizedSql ParameterizeInsert(const std::string& sql, Dialect dialect) {
   if (result.params.empty()) result.text.clear();
   return result;
 }
+
+}  // namespace zemra::odbc

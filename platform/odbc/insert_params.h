@@ -7,6 +7,8 @@
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/sql_params.h"
 
+namespace zemra::odbc {
+
 // For an INSERT whose VALUES list holds literals, returns the text with every value that is a
 // literal on its own (a number, a unary minus included, or an apostrophe literal) replaced by a
 // marker, and the literals in order; the second argument of CONVERT(type,literal) counts as such a
@@ -16,3 +18,5 @@
 // and numbers with an exponent stay as written. Any other statement, and a text holding a comment or
 // more than one statement, gives no parameters.
 ParameterizedSql ParameterizeInsert(const std::string& sql, Dialect dialect);
+
+}  // namespace zemra::odbc

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::odbc {
+
 namespace {
 
 struct Case {
@@ -65,3 +67,5 @@ TEST(ParameterizeInsert, SqliteCastsDecimalsAsItsParserReadsThem) {
 }
 
 }  // namespace
+
+}  // namespace zemra::odbc

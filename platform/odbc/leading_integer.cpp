@@ -3,6 +3,8 @@
 
 #include <limits>
 
+namespace zemra::odbc {
+
 namespace {
 
 bool IsSpace(char c) {
@@ -37,3 +39,5 @@ int64_t LeadingInteger(const std::string& text) {
   if (negative) return value;
   return value == kMin ? std::numeric_limits<int64_t>::max() : -value;
 }
+
+}  // namespace zemra::odbc

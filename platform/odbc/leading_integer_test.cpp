@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace zemra::odbc {
+
 TEST(LeadingInteger, ReadsTheIntegerAtTheStart) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
@@ -22,3 +24,5 @@ TEST(LeadingInteger, ReadsTheIntegerAtTheStart) {
   };
   for (const auto& c : cases) EXPECT_EQ(LeadingInteger(c.text), c.value) << '"' << c.text << '"';
 }
+
+}  // namespace zemra::odbc

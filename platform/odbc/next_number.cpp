@@ -7,6 +7,8 @@
 
 #include "platform/odbc/leading_integer.h"
 
+namespace zemra::odbc {
+
 long NextNumberAfterMaximum(CRecordset& maxReader) {
   std::string text;
   // A maximum query always answers one row; reading it on an empty result would only throw.
@@ -16,3 +18,5 @@ long NextNumberAfterMaximum(CRecordset& maxReader) {
     throw CDBException("22003", 0, "the next number leaves the 32-bit range");
   return static_cast<long>(max + 1);
 }
+
+}  // namespace zemra::odbc

@@ -3,6 +3,8 @@
 #include "platform/odbc/odbc_sql.h"
 #include "platform/odbc/odbc_error.h"
 
+namespace zemra::odbc {
+
 CDBException MakeDbException(SQLSMALLINT handleType, SQLHANDLE handle, const char* context) {
   CDBException e;
   if (handle != SQL_NULL_HANDLE) {
@@ -26,3 +28,5 @@ CDBException MakeDbException(SQLSMALLINT handleType, SQLHANDLE handle, const cha
   if (e.m_strError.empty()) e.m_strError = std::string(context) + " failed";
   return e;
 }
+
+}  // namespace zemra::odbc

@@ -7,6 +7,8 @@
 
 #include "platform/odbc/db_exception.h"
 
+namespace zemra::odbc {
+
 // Returns true when rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
 inline bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
@@ -18,3 +20,5 @@ CDBException MakeDbException(SQLSMALLINT handleType, SQLHANDLE handle, const cha
 inline void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* context) {
   if (!OdbcOk(rc)) throw MakeDbException(handleType, handle, context);
 }
+
+}  // namespace zemra::odbc

@@ -2,6 +2,8 @@
 #include "platform/odbc/odbc_sql.h"
 #include "platform/odbc/odbc_handle.h"
 
+namespace zemra::odbc {
+
 static_assert(static_cast<short>(OdbcHandleType::kEnvironment) == SQL_HANDLE_ENV, "handle kinds");
 static_assert(static_cast<short>(OdbcHandleType::kConnection) == SQL_HANDLE_DBC, "handle kinds");
 static_assert(static_cast<short>(OdbcHandleType::kStatement) == SQL_HANDLE_STMT, "handle kinds");
@@ -19,3 +21,5 @@ short OdbcHandle::Allocate(void* parent) {
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) m_handle = handle;
   return rc;
 }
+
+}  // namespace zemra::odbc

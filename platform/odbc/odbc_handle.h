@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace zemra::odbc {
+
 // The kinds of handle, numbered as SQL_HANDLE_ENV, SQL_HANDLE_DBC and SQL_HANDLE_STMT are.
 enum class OdbcHandleType : short { kEnvironment = 1, kConnection = 2, kStatement = 3 };
 
@@ -30,3 +32,5 @@ class OdbcHandle {
   OdbcHandleType m_type;
   void* m_handle = nullptr;
 };
+
+}  // namespace zemra::odbc

@@ -12,6 +12,8 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/odbc_error.h"
 
+namespace zemra::odbc {
+
 namespace {
 
 constexpr size_t kMaxTextChars = 255;
@@ -310,3 +312,5 @@ std::string CRecordset::GetDefaultSQL() const {
   }
   return sql;
 }
+
+}  // namespace zemra::odbc

@@ -14,6 +14,8 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/statement_cache.h"
 
+namespace zemra::odbc {
+
 class CDatabase;
 
 class CRecordset {
@@ -103,3 +105,5 @@ class CRecordset {
   std::vector<std::string> m_values;
   std::vector<bool> m_nulls;
 };
+
+}  // namespace zemra::odbc

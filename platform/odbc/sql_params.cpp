@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 
+namespace zemra::odbc {
+
 namespace {
 
 // ASCII tests, not the locale's: every record-set open passes through here.
@@ -148,3 +150,5 @@ ParameterizedSql ParameterizeSql(const std::string& sql) {
   }
   return result;
 }
+
+}  // namespace zemra::odbc

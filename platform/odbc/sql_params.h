@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::odbc {
+
 // One number taken out of a statement: its text as written (a leading minus included) and, for an
 // integer, its value.
 struct SqlParam {
@@ -26,3 +28,5 @@ struct ParameterizedSql {
 // numbers with an exponent. A number glued to a word keeps a blank after
 // its marker ("= 5and" -> "= ? and").
 ParameterizedSql ParameterizeSql(const std::string& sql);
+
+}  // namespace zemra::odbc

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::odbc {
+
 namespace {
 
 struct Case {
@@ -65,3 +67,5 @@ TEST(ParameterizeSql, IntegersCarryTheirValueAndWidth) {
 }
 
 }  // namespace
+
+}  // namespace zemra::odbc

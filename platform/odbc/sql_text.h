@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemra::odbc {
+
 inline std::string QuoteSqlText(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -15,3 +17,5 @@ inline std::string QuoteSqlText(const std::string& text) {
   out += '\'';
   return out;
 }
+
+}  // namespace zemra::odbc

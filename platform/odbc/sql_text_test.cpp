@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemra::odbc {
+
 TEST(QuoteSqlText, DoublesApostrophesNothingElseTouched) {
   const struct {
     const char* in;
@@ -22,3 +24,5 @@ TEST(QuoteSqlText, KeepsEmbeddedNulInsideTheQuotes) {
   std::string in("a\0b'", 4);
   EXPECT_EQ(std::string("'a\0b'''", 7), QuoteSqlText(in));
 }
+
+}  // namespace zemra::odbc

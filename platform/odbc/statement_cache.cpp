@@ -8,6 +8,8 @@
 
 #include "platform/odbc/odbc_error.h"
 
+namespace zemra::odbc {
+
 CachedStatement* StatementCache::Find(const std::string& key, Dialect dialect,
                                       const std::string* text) {
   auto it = m_entries.find(key);
@@ -166,3 +168,5 @@ bool FillValues(CachedStatement* entry, Dialect dialect, const std::vector<SqlPa
   entry->valuesBound = true;
   return true;
 }
+
+}  // namespace zemra::odbc

@@ -13,6 +13,8 @@
 #include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/sql_params.h"
 
+namespace zemra::odbc {
+
 // Values bound to a prepared statement's markers; kept alive by the caller until the execute ends.
 struct BoundParam {
   long long int64 = 0;
@@ -79,3 +81,5 @@ bool BindParams(void* hstmt, Dialect dialect, const std::vector<SqlParam>& param
 // be those of the first use (they are part of the entry's key). Returns false when the driver
 // refuses a binding.
 bool FillValues(CachedStatement* entry, Dialect dialect, const std::vector<SqlParam>& params);
+
+}  // namespace zemra::odbc

@@ -1,6 +1,8 @@
 // TransactionGuard over CDatabase's explicit transactions.
 #include "platform/odbc/transaction_guard.h"
 
+namespace zemra::odbc {
+
 TransactionGuard::TransactionGuard(CDatabase& db, Kind kind) : m_db(db) {
   if (kind == kSnapshot)
     m_db.BeginSnapshot();
@@ -26,3 +28,5 @@ void TransactionGuard::Rollback() {
   m_open = false;
   m_db.Rollback();
 }
+
+}  // namespace zemra::odbc

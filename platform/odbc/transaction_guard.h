@@ -4,6 +4,8 @@
 
 #include "platform/odbc/database.h"
 
+namespace zemra::odbc {
+
 class TransactionGuard {
  public:
   enum Kind { kWrite, kSnapshot };
@@ -26,3 +28,5 @@ class TransactionGuard {
   CDatabase& m_db;
   bool m_open = false;  // begun, and neither committed nor rolled back
 };
+
+}  // namespace zemra::odbc

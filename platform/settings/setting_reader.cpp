@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace zemra::settings {
+
 std::optional<std::string> RawSetting(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
@@ -37,3 +39,5 @@ long IntegerSetting(const char* name, long least, long most, long fallback) {
   if (errno != 0 || *end != '\0' || value < least || value > most) return fallback;
   return value;
 }
+
+}  // namespace zemra::settings

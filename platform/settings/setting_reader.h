@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace zemra::settings {
+
 // Returns the variable's value as it stands, an empty one included; nothing when it is unset. Only
 // for the few settings where being set to nothing means something of its own.
 std::optional<std::string> RawSetting(const char* name);
@@ -25,3 +27,5 @@ std::string PathSetting(std::initializer_list<const char*> names, const std::str
 // malformed (anything after the digits), too large for a long or outside the range. Leading blanks
 // and a sign are accepted, as strtol reads them.
 long IntegerSetting(const char* name, long least, long most, long fallback);
+
+}  // namespace zemra::settings

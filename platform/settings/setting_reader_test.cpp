@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace zemra::settings {
+
 namespace {
 
 constexpr const char* kName = "ZEMRA_READER_TEST";
@@ -113,3 +115,5 @@ TEST(SettingReader, IntegerInRange) {
 }
 
 }  // namespace
+
+}  // namespace zemra::settings

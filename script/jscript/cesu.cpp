@@ -5,6 +5,9 @@
 
 namespace zemra::script::jscript {
 
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 namespace {
 
 void PutUnit(std::string& out, char16_t u) {

@@ -15,6 +15,12 @@
 
 namespace zemra::script::jscript {
 
+using zemra::com::CComBSTR;
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 namespace {
 
 // Hidden keys: proxies pass them to their target, so script can never see or change them.

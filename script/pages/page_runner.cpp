@@ -14,6 +14,8 @@
 
 namespace zemra::script {
 
+using zemra::com::CComPtr;
+
 namespace {
 
 std::string CookieValue(const asp::NamedTexts& variables, const std::string& name) {

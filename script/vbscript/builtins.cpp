@@ -12,6 +12,8 @@
 #include "script/vbscript/interpreter.h"
 
 namespace zemra::script::vbscript {
+using zemra::com::CComPtr;
+
 namespace {
 
 using Args = std::vector<Value>;

@@ -12,6 +12,9 @@
 
 namespace zemra::script::vbscript {
 
+using zemra::com::NarrowUtf16;
+using zemra::com::WidenUtf8;
+
 std::u16string Utf16(const std::string& text) { return WidenUtf8(text); }
 std::string Utf8(const std::u16string& text) { return NarrowUtf16(text.data(), text.size()); }
 

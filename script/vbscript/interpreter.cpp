@@ -13,6 +13,9 @@
 
 namespace zemra::script::vbscript {
 
+using zemra::com::CComPtr;
+using zemra::com::CComVariant;
+
 const IID IID_IEnumVARIANT = {0x00020404, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 namespace {

@@ -17,6 +17,8 @@
 
 namespace zemra::script::vbscript {
 
+using zemra::com::CComPtr;
+
 class Interpreter;
 
 // A built-in function: its arguments as written (objects not yet resolved to their value).

@@ -7,6 +7,7 @@
 
 namespace zemra::script::vbscript {
 
+
 // {5C1D4A7E-0B6F-4E1A-9A43-7E2B6C0D9F11}: private to the engine, never registered.
 const IID IID_IEngineObject = {0x5c1d4a7e, 0x0b6f, 0x4e1a, {0x9a, 0x43, 0x7e, 0x2b, 0x6c, 0x0d, 0x9f, 0x11}};
 

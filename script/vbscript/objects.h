@@ -16,6 +16,7 @@
 
 namespace zemra::script::vbscript {
 
+
 class Interpreter;
 
 // A variable: shared so that ByRef parameters can alias it.

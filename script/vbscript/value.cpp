@@ -5,6 +5,8 @@
 
 namespace zemra::script::vbscript {
 
+using zemra::com::CComPtr;
+
 Value::Value(const Value& other)
     : m_type(other.m_type),
       m_int(other.m_int),

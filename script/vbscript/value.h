@@ -13,6 +13,8 @@
 
 namespace zemra::script::vbscript {
 
+using zemra::com::CComPtr;
+
 // VarType numbers of the values the engine makes.
 enum class VType : uint16_t {
   kEmpty = VT_EMPTY,

@@ -9,6 +9,8 @@
 #include "script/vbscript/engine.h"
 
 namespace zemra::script::vbscript {
+using zemra::com::CComVariant;
+
 namespace {
 
 // A foreign automation object with one property, one method, a default member and a failing

@@ -9,6 +9,19 @@
 
 namespace {
 
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::Dialect;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 class ConnectionTest : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

@@ -10,6 +10,19 @@
 
 namespace {
 
+using zemra::frame::CheckDataSource;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::ProcessResult;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::test::ZemraHost;
+using zemra::schema::SchemaKind;
+
 class DataSourceCheck : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

@@ -15,6 +15,15 @@
 
 namespace {
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::host::RunDsn;
+using zemra::host::RunInitDb;
+using zemra::test::Backend;
+using zemra::test::CreateTestDb;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 using Rows = std::vector<std::vector<std::string>>;
 
 std::string IniText() {

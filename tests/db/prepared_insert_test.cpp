@@ -12,6 +12,16 @@
 
 namespace {
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 class PreparedInsert : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

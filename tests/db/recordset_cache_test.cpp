@@ -11,6 +11,16 @@
 
 namespace {
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::TestDb;
+
 class RecordsetCache : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

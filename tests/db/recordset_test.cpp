@@ -12,6 +12,17 @@
 
 namespace {
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::TestDb;
+
 // A bound set over the test table, the way the product record sets are written.
 class CKindsSet : public CRecordset {
  public:

@@ -8,6 +8,19 @@
 
 namespace {
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::CreateSchema;
+using zemra::schema::SchemaKind;
+
 using Rows = std::vector<std::vector<std::string>>;
 
 class SchemaTest : public testing::TestWithParam<Backend> {};

@@ -12,6 +12,17 @@
 
 namespace {
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::ConnectionCloser;
+using zemra::odbc::TransactionGuard;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateTestDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 class Transaction : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

@@ -14,6 +14,17 @@
 
 namespace {
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::exporting::Exporter;
+using zemra::exporting::kExportDestinationFailed;
+using zemra::exporting::kExportOk;
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::CreateSqliteSchemaDb;
+using zemra::test::QueryRows;
+using zemra::schema::SchemaKind;
+
 enum class Holder { kWriter, kReader };
 
 struct BusyCase {

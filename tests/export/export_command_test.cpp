@@ -10,6 +10,13 @@
 
 namespace {
 
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::ProcessResult;
+using zemra::test::QueryRows;
+using zemra::test::ZemraHost;
+
 class ExportCommand : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

@@ -11,6 +11,16 @@
 
 namespace {
 
+using zemra::exporting::Exporter;
+using zemra::exporting::kExportExceptionInsertFailed;
+using zemra::exporting::kExportExceptionOpenFailed;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 enum class Fault { kDropProductTable, kRenameExchangeColumn, kRefuseExchangeInsert };
 
 struct FaultCase {

@@ -9,6 +9,21 @@
 #include "platform/odbc/date_time.h"
 #include "platform/odbc/sql_text.h"
 
+using zemra::odbc::CTime;
+using zemra::odbc::ParseDateTimeText;
+using zemra::odbc::QuoteSqlText;
+using zemra::exporting::Exporter;
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::DbRole;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
+
+
+
 ExportDbs MakeExportDbs(Backend backend, bool withSample) {
   // The product database takes the second login, so that a login sent to the wrong side fails.
   ExportDbs dbs{CreateSchemaDb(backend, SchemaKind::kProduct, withSample, DbRole::kSecond),

@@ -11,21 +11,21 @@
 #include "tests/support/test_db.h"
 
 struct ExportDbs {
-  TestDb product;
-  TestDb exchange;
+  zemra::test::TestDb product;
+  zemra::test::TestDb exchange;
 };
 
 // Fresh product database (sample loaded when withSample) and fresh, empty exchange database; on
 // PostgreSQL each with a login of its own.
-ExportDbs MakeExportDbs(Backend backend, bool withSample);
+ExportDbs MakeExportDbs(zemra::test::Backend backend, bool withSample);
 // Runs exporter.ExportData from dbs.product to dbs.exchange for projectId.
-int RunExportData(Exporter& exporter, const ExportDbs& dbs, long projectId);
+int RunExportData(zemra::exporting::Exporter& exporter, const ExportDbs& dbs, long projectId);
 
 // The exchange tables the export writes, lower case.
 const std::vector<std::string>& ExchangeTables();
 // Every row of every exchange table, sorted, with date-times normalised: the whole database as one
 // comparable text. A table that cannot be read shows as "<unreadable>".
-std::string DumpExchange(const TestDb& db);
+std::string DumpExchange(const zemra::test::TestDb& db);
 
 // Returns "YYYY-MM-DD HH:MM:SS" for a date-time as either back end renders it, "NULL" for NULL, and
 // the text itself when it is no date-time.
@@ -34,7 +34,7 @@ std::string NormDate(const std::string& text);
 std::string NormNumber(const std::string& text);
 
 // Product id -> exchange unique id, read back from an exchange table (keyColumn -> uniqueColumn).
-std::map<std::string, std::string> ReadIdMap(const TestDb& exchange, const std::string& table,
+std::map<std::string, std::string> ReadIdMap(const zemra::test::TestDb& exchange, const std::string& table,
                                              const std::string& keyColumn,
                                              const std::string& uniqueColumn);
 
@@ -45,4 +45,4 @@ extern const char* const kNonAsciiName;  // UTF-8 letters
 // tasks 10, 20, 30 and project 6 (task 40), resources 7, 3, 9, their assignments, progress
 // entries, links (one to a task of project 6, one assignment to a resource that does not exist),
 // calendar 9 with two holidays and seven working days.
-void LoadOwnProject(const TestDb& product);
+void LoadOwnProject(const zemra::test::TestDb& product);

@@ -10,6 +10,22 @@
 
 namespace {
 
+using zemra::exporting::Exporter;
+using zemra::exporting::kExportCalendarIdFailed;
+using zemra::exporting::kExportDestinationFailed;
+using zemra::exporting::kExportProjectIdFailed;
+using zemra::exporting::kExportResourceIdFailed;
+using zemra::exporting::kExportTaskIdFailed;
+using zemra::exporting::kExportWorkingTimeIdFailed;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
 class ExportLimits : public testing::TestWithParam<Backend> {};
 
 TEST_P(ExportLimits, UniqueIdPastThe32BitRangeFailsItsStep) {

@@ -12,6 +12,13 @@
 
 namespace {
 
+using zemra::exporting::Exporter;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 using Rows = std::vector<std::vector<std::string>>;
 
 // Runs sql and normalises column i by kinds[i]: 'd' date-time, 'n' double, anything else as read.

@@ -9,6 +9,13 @@
 
 namespace {
 
+using zemra::exporting::Exporter;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 using Rows = std::vector<std::vector<std::string>>;
 using RowSet = std::set<std::vector<std::string>>;
 

@@ -11,6 +11,13 @@
 
 namespace {
 
+using zemra::exporting::Exporter;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::TestDb;
+
 std::string F(const char* fmt, ...) {
   char buf[2048];
   va_list ap;

@@ -21,6 +21,27 @@
 
 namespace {
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::CTime;
+using zemra::exporting::CAssignmentSet;
+using zemra::exporting::CCalHolidays;
+using zemra::exporting::CCalWorkSet;
+using zemra::exporting::CCalendarSet;
+using zemra::exporting::CProgressSet;
+using zemra::exporting::CProjectSet;
+using zemra::exporting::CResourceSet;
+using zemra::exporting::CTaskInfoSet;
+using zemra::exporting::CTaskLinkSet;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
 class RecordSets : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

@@ -9,6 +9,12 @@
 
 namespace {
 
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {

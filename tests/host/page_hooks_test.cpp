@@ -11,6 +11,12 @@
 
 namespace {
 
+using zemra::com::CComPtr;
+using zemra::com::LoadLibraryEntry;
+using zemra::frame::kDispidOnEndPage;
+using zemra::frame::kDispidOnStartPage;
+using zemra::test::TempDir;
+
 using zemra::asp::MemoryScriptingContext;
 using zemra::asp::PageGetter;
 

@@ -13,6 +13,21 @@
 
 namespace {
 
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::com::LoadLibraryEntry;
+using zemra::com::LoadRegistry;
+using zemra::com::LoadedLibraryCount;
+using zemra::com::Registry;
+using zemra::com::UpdateRegistry;
+using zemra::frame::ComponentIdentity;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kFileUploadIdentity;
+using zemra::frame::kImportIdentity;
+using zemra::frame::kMailComponentIdentity;
+using zemra::test::ReadFile;
+using zemra::test::TempDir;
+
 struct Library {
   const char* path;
   const ComponentIdentity* id;

@@ -7,6 +7,17 @@
 
 namespace {
 
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::DbRole;
+using zemra::test::ProcessResult;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::test::ZemraHost;
+using zemra::schema::SchemaKind;
+
 class ImportCommand : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

@@ -3,6 +3,17 @@
 
 #include <algorithm>
 
+using zemra::importing::Importer;
+using zemra::test::Backend;
+using zemra::test::CreateSchemaDb;
+using zemra::test::DbRole;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
+
+
 std::string Lit(const std::string& text) {
   std::string out = "'";
   for (char c : text) {

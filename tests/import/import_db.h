@@ -15,15 +15,15 @@ using Cols = std::vector<std::pair<std::string, std::string>>;
 using Rows = std::vector<std::vector<std::string>>;
 
 struct ImportDbs {
-  TestDb exchange;
-  TestDb product;
+  zemra::test::TestDb exchange;
+  zemra::test::TestDb product;
 };
 
 // Fresh exchange and product schemas on backend; on PostgreSQL each with a login of its own.
-ImportDbs CreateImportDbs(Backend backend);
+ImportDbs CreateImportDbs(zemra::test::Backend backend);
 
 // Inserts one row; cols give column names and SQL literals.
-void InsertRow(const TestDb& db, const std::string& table, const Cols& cols);
+void InsertRow(const zemra::test::TestDb& db, const std::string& table, const Cols& cols);
 // base with each override replacing the column of the same name (or appended).
 Cols With(Cols base, const Cols& overrides);
 // SQL literal of text, apostrophes doubled.
@@ -42,17 +42,17 @@ Cols AssignmentRow(int uniqueId, int taskUid, int resourceUid, int projectId = 1
 // Project 1: header, calendar "Standard" (uid 1) with seven days (1 and 7 not working), one holiday
 // and one working exception, resources Ann (ResourceID 5, uid 1) and Bob (9, uid 2), tasks 1 to 3
 // (uids 11 to 13), links 1->2 (FS) and 2->3 (SS, lag 480), assignments of Ann to 1 and Bob to 2.
-void WriteSmallProject(const TestDb& exchange);
+void WriteSmallProject(const zemra::test::TestDb& exchange);
 
 // A product database that already holds project 7 with calendar 3 "Office", resource 4 "Zed" and
 // one task, so that new numbers start at 8, 4 and 5.
-void SeedProduct(const TestDb& product);
+void SeedProduct(const zemra::test::TestDb& product);
 
 // Every row of every product table, each table's rows sorted.
-std::vector<Rows> ProductSnapshot(const TestDb& product);
+std::vector<Rows> ProductSnapshot(const zemra::test::TestDb& product);
 
 // Runs one import of projectId from dbs.exchange into dbs.product on importer.
-int Import(Importer& importer, const ImportDbs& dbs, long projectId = 1);
+int Import(zemra::importing::Importer& importer, const ImportDbs& dbs, long projectId = 1);
 
 // Rows of sql, sorted.
-Rows Sorted(const TestDb& db, const std::string& sql);
+Rows Sorted(const zemra::test::TestDb& db, const std::string& sql);

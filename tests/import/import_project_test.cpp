@@ -8,6 +8,15 @@
 
 namespace {
 
+using zemra::odbc::CDBException;
+using zemra::odbc::CDatabase;
+using zemra::importing::Importer;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+
 class ImportProject : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

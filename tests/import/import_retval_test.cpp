@@ -9,6 +9,13 @@
 
 namespace {
 
+using zemra::importing::Importer;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::TestDb;
+
 struct RetValCase {
   const char* name;
   std::function<void(ImportDbs&)> provoke;  // runs on the small project and the seeded product

@@ -10,6 +10,14 @@
 
 namespace {
 
+using zemra::importing::Importer;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+
 class ImportRules : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

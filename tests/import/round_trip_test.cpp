@@ -25,6 +25,29 @@
 
 namespace {
 
+using zemra::odbc::CDatabase;
+using zemra::odbc::CTime;
+using zemra::exporting::CAssignmentSet;
+using zemra::exporting::CCalHolidays;
+using zemra::exporting::CCalWorkSet;
+using zemra::exporting::CCalendarSet;
+using zemra::exporting::CProjectSet;
+using zemra::exporting::CResourceSet;
+using zemra::exporting::CTaskInfoSet;
+using zemra::exporting::CTaskLinkSet;
+using zemra::exporting::DurationUnitsCode;
+using zemra::exporting::Exporter;
+using zemra::exporting::LinkTypeCode;
+using zemra::importing::Importer;
+using zemra::test::AllBackends;
+using zemra::test::Backend;
+using zemra::test::BackendName;
+using zemra::test::CreateSchemaDb;
+using zemra::test::Exec;
+using zemra::test::QueryRows;
+using zemra::test::TestDb;
+using zemra::schema::SchemaKind;
+
 // A date as text; a missing one (read as 1 January 1970) as "none".
 std::string D(const CTime& t) {
   if (t == CTime() || (t.GetYear() == 1970 && t.GetMonth() == 1 && t.GetDay() == 1)) return "none";
@@ -71,7 +94,7 @@ ProjectContent Expected(CDatabase& db, long projectId) {
     // (hours, days and elapsed days come back as they were, other units as days).
     c.project = {s.m_proj_name, D(s.m_start_date), D(s.m_finish_date), s.m_subject,
                  std::to_string(s.m_version),
-                 exchange::DurationUnitFromCode(std::to_string(DurationUnitsCode(s.m_duration_units)))};
+                 zemra::importing::exchange::DurationUnitFromCode(std::to_string(DurationUnitsCode(s.m_duration_units)))};
     calId = s.m_cal_id;
   });
   std::map<long, std::string> resourceName;
@@ -97,7 +120,7 @@ ProjectContent Expected(CDatabase& db, long projectId) {
   });
   ForEach<CTaskLinkSet>(db, project, [&](CTaskLinkSet& s) {
     c.links.insert(Join({std::to_string(s.m_task_id), std::to_string(s.m_pred_id),
-                         exchange::kLinkTypeNames[LinkTypeCode(s.m_pred_type)],
+                         zemra::importing::exchange::kLinkTypeNames[LinkTypeCode(s.m_pred_type)],
                          std::to_string(s.m_time_lag)}));
   });
   ForEach<CAssignmentSet>(db, project, [&](CAssignmentSet& s) {

@@ -47,7 +47,7 @@ class ScriptedServer {
   void Serve();
 
   std::vector<ServerStep> m_script;
-  LoopbackListener m_listener;
+  zemra::test::LoopbackListener m_listener;
   std::string m_received;
   std::thread m_thread;
 };

@@ -14,6 +14,11 @@
 
 namespace {
 
+using zemra::test::ProcessResult;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 using zemra::mail::AttachmentName;
 using zemra::mail::ComposeMessage;
 using zemra::mail::MailOutcome;

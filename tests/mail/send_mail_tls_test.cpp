@@ -19,6 +19,12 @@
 
 namespace {
 
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 using zemra::mail::Base64Text;
 using zemra::mail::ComposeMessage;
 using zemra::mail::MailOutcome;

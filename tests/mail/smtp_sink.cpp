@@ -13,6 +13,12 @@
 
 namespace {
 
+using zemra::test::ChildStreams;
+using zemra::test::ReadFile;
+using zemra::test::ReadFirstLine;
+using zemra::test::StartProcess;
+using zemra::test::WaitProcess;
+
 constexpr std::chrono::seconds kStartLimit(60);
 constexpr std::chrono::seconds kStopLimit(30);
 

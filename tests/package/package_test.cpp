@@ -16,6 +16,12 @@
 
 namespace {
 
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 // The one package file that Package.Build made, or "" when there is none.
 std::string FindPackage() {
   std::error_code ec;

@@ -12,6 +12,9 @@
 
 namespace {
 
+using zemra::exporting::ExportResultMeaning;
+using zemra::importing::ImportResultMeaning;
+
 std::string Include(const char* path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

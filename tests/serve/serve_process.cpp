@@ -10,6 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+using zemra::test::ChildStreams;
+using zemra::test::Environment;
+using zemra::test::ReadFile;
+using zemra::test::ReadFirstLine;
+using zemra::test::StartProcess;
+using zemra::test::WaitProcess;
+
 ServeProcess::ServeProcess(const std::vector<std::string>& args, const Environment& env, const std::string& logDir)
     : m_errFile(logDir + "/serve.err") {
   int pipeFds[2];

@@ -14,7 +14,7 @@ class ServeProcess {
  public:
   // Starts `zemra serve --listen 127.0.0.1:0` with the extra arguments and waits for its
   // "listening on http://..." line. Port() is 0 when the server did not start.
-  ServeProcess(const std::vector<std::string>& args, const Environment& env, const std::string& logDir);
+  ServeProcess(const std::vector<std::string>& args, const zemra::test::Environment& env, const std::string& logDir);
   ~ServeProcess();
   ServeProcess(const ServeProcess&) = delete;
   ServeProcess& operator=(const ServeProcess&) = delete;

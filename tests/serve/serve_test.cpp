@@ -27,6 +27,14 @@
 
 namespace {
 
+using zemra::test::Child;
+using zemra::test::Environment;
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 gen(seed);
   std::string out(n, '\0');

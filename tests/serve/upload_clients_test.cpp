@@ -14,6 +14,13 @@
 
 namespace {
 
+using zemra::test::Environment;
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 using Files = std::map<std::string, std::string>;  // name on disk -> bytes
 
 std::string RandomBytes(size_t n, unsigned seed) {

@@ -22,6 +22,14 @@
 
 namespace {
 
+using zemra::com::Registry;
+using zemra::odbc::DataSourceLogin;
+using zemra::frame::RegistrationLogPath;
+using zemra::exporting::ProductDefaultConnect;
+using zemra::importing::InitialResourcePassword;
+using zemra::importing::kRandomPasswordLength;
+using zemra::upload::SpoolDirectory;
+
 using zemra::host::pages::SpoolFolder;
 using zemra::mail::SmtpCaFile;
 using zemra::mail::SmtpHeloName;

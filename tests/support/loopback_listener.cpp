@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace zemra::test {
+
 namespace {
 
 void BoundTransfers(int socket, int seconds) {
@@ -52,3 +54,5 @@ int LoopbackListener::Accept(int seconds) const {
   if (socket >= 0) BoundTransfers(socket, seconds);
   return socket;
 }
+
+}  // namespace zemra::test

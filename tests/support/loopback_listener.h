@@ -4,6 +4,8 @@
 
 #include <sys/socket.h>
 
+namespace zemra::test {
+
 class LoopbackListener {
  public:
   // Binds 127.0.0.1 (AF_INET) or ::1 (AF_INET6) and listens unless `listening` is false (a port
@@ -26,3 +28,5 @@ class LoopbackListener {
   int m_port = 0;
   bool m_ok = false;
 };
+
+}  // namespace zemra::test

@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace zemra::test {
+
 namespace {
 
 std::vector<std::string> MergedEnvironment(const Environment& extra) {
@@ -203,3 +205,5 @@ ProcessResult ZemraHost::Register(const std::vector<std::string>& libraries) con
   args.insert(args.end(), libraries.begin(), libraries.end());
   return Run(args);
 }
+
+}  // namespace zemra::test

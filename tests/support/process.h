@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace zemra::test {
+
 using Environment = std::map<std::string, std::string>;
 
 struct ProcessResult {
@@ -109,3 +111,5 @@ class ZemraHost {
   TempDir m_dir;
   std::map<std::string, std::string> m_env;
 };
+
+}  // namespace zemra::test

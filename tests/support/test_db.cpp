@@ -20,6 +20,16 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
+namespace zemra::test {
+
+using zemra::odbc::BuildConnectionString;
+using zemra::odbc::CDatabase;
+using zemra::odbc::CRecordset;
+using zemra::odbc::DataSourceLogin;
+using zemra::schema::CreateSchema;
+using zemra::schema::LoadSample;
+using zemra::schema::SchemaKind;
+
 namespace {
 
 constexpr const char* kDefaultSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
@@ -230,3 +240,5 @@ void Exec(const TestDb& db, const std::string& sql) {
   conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   conn.ExecuteSQL(sql);
 }
+
+}  // namespace zemra::test

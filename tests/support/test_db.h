@@ -13,6 +13,11 @@
 #include "platform/odbc/connection_string.h"
 #include "schema/schema.h"
 
+namespace zemra::test {
+
+using zemra::odbc::DataSourceLogin;
+using zemra::schema::SchemaKind;
+
 enum class Backend { kSqlite, kPostgres };
 // Lets gtest print a Backend parameter by name.
 void PrintTo(Backend backend, std::ostream* os);
@@ -52,3 +57,5 @@ std::string BackendName(const testing::TestParamInfo<Backend>& info);
 std::vector<std::vector<std::string>> QueryRows(const TestDb& db, const std::string& sql);
 // Runs one statement (autocommit). Throws CDBException.
 void Exec(const TestDb& db, const std::string& sql);
+
+}  // namespace zemra::test

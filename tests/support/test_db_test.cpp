@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace zemra::test {
+
 namespace {
 
 std::string IniText() {
@@ -63,3 +65,5 @@ TEST(TestDbRoles, EachPostgresDatabaseOpensWithItsOwnPasswordOnly) {
 }
 
 }  // namespace
+
+}  // namespace zemra::test

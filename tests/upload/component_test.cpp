@@ -15,6 +15,14 @@
 
 namespace {
 
+using zemra::com::CComPtr;
+using zemra::com::NarrowUtf16;
+using zemra::test::ProcessResult;
+using zemra::test::ReadFile;
+using zemra::test::RunProcess;
+using zemra::test::TempDir;
+using zemra::test::WriteFile;
+
 using zemra::asp::MemoryScriptingContext;
 
 const char kBody[] =

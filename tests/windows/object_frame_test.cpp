@@ -10,6 +10,13 @@
 
 namespace {
 
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::com::InterfaceDesc;
+using zemra::com::MemberDesc;
+using zemra::frame::kExportIdentity;
+using zemra::frame::kMailComponentIdentity;
+
 class ObjectFrameTest : public ::testing::TestWithParam<TestedComponent> {
  protected:
   void SetUp() override {

@@ -7,6 +7,7 @@
 
 namespace {
 
+using zemra::frame::PageContext;
 
 template <class I>
 class Counting : public I {

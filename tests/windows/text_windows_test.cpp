@@ -6,6 +6,9 @@
 
 namespace {
 
+using zemra::frame::ToNarrow;
+using zemra::frame::ToWideResult;
+
 struct Bstr {
   explicit Bstr(const wchar_t* text, UINT length) : text(SysAllocStringLen(text, length)) {}
   ~Bstr() { SysFreeString(text); }

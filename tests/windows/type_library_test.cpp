@@ -10,6 +10,12 @@
 
 namespace {
 
+using zemra::com::CComPtr;
+using zemra::com::GuidFromString;
+using zemra::com::InterfaceDesc;
+using zemra::com::MemberDesc;
+using zemra::frame::ComponentIdentity;
+
 class TypeLibraryTest : public ::testing::TestWithParam<TestedComponent> {
  protected:
   void SetUp() override {

@@ -8,14 +8,14 @@
 #include "frame/definitions/interfaces.h"
 
 struct TestedComponent {
-  const ComponentIdentity* identity;
-  const InterfaceDesc* desc;
+  const zemra::frame::ComponentIdentity* identity;
+  const zemra::com::InterfaceDesc* desc;
 };
 
-inline const TestedComponent kTestedComponents[] = {{&kExportIdentity, &kIExportDesc},
-                                                     {&kImportIdentity, &kIImportDesc},
-                                                     {&kFileUploadIdentity, &kIFileUploadDesc},
-                                                     {&kMailComponentIdentity, &kIMailComponentDesc}};
+inline const TestedComponent kTestedComponents[] = {{&zemra::frame::kExportIdentity, &zemra::frame::kIExportDesc},
+                                                     {&zemra::frame::kImportIdentity, &zemra::frame::kIImportDesc},
+                                                     {&zemra::frame::kFileUploadIdentity, &zemra::frame::kIFileUploadDesc},
+                                                     {&zemra::frame::kMailComponentIdentity, &zemra::frame::kIMailComponentDesc}};
 
 // The folder this program runs from, with a trailing backslash.
 inline std::wstring ProgramFolder() {

@@ -15,6 +15,13 @@
 
 namespace {
 
+using zemra::upload::BuildDelimiter;
+using zemra::upload::BytePatternFinder;
+using zemra::upload::FindBytesNoCase;
+using zemra::upload::FormUpload;
+using zemra::upload::TargetInFolder;
+using zemra::upload::UploadItem;
+
 void Check(bool condition) {
   if (!condition) std::abort();
 }

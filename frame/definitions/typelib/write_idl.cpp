@@ -9,6 +9,12 @@
 #include "frame/definitions/identity.h"
 #include "frame/definitions/interfaces.h"
 
+namespace zemra::frame {
+
+using zemra::com::InterfaceDesc;
+using zemra::com::MemberDesc;
+using zemra::com::ParamDesc;
+
 namespace {
 
 struct Component {
@@ -98,7 +104,13 @@ void WriteRegistrationScript(const Component& c) {
 
 }  // namespace
 
+}  // namespace zemra::frame
+
 int main(int argc, char** argv) {
+  using zemra::frame::Component;
+  using zemra::frame::kComponents;
+  using zemra::frame::Write;
+  using zemra::frame::WriteRegistrationScript;
   const bool rgs = argc == 3 && std::strcmp(argv[1], "--rgs") == 0;
   if (argc != 2 && !rgs) {
     std::fprintf(stderr, "usage: write_idl [--rgs] LIBRARY\n");

@@ -17,6 +17,8 @@
 
 namespace {
 
+using zemra::com::GuidFromString;
+
 const CLSID kClsid = GuidFromString("{5E0C2D41-7B0A-4C61-9F23-6A1B0C2D3E4F}");
 constexpr const wchar_t* kProgId = L"ZemraTest.ScriptingContext";
 HMODULE g_module = nullptr;
