@@ -181,7 +181,6 @@ const unsigned char* BytePatternFinder::FindFiltered(Filter filter, const unsign
                                                      size_t length) const {
   const size_t k = m_pattern.size();
   const unsigned char first = static_cast<unsigned char>(m_pattern[0]);
-  const unsigned char last = static_cast<unsigned char>(m_folded[k - 1]);
   const size_t lastCount = length - k + 1;  // number of positions a match can start at
   auto overBudget = OverBudget;
   size_t work = 0;
@@ -194,6 +193,7 @@ const unsigned char* BytePatternFinder::FindFiltered(Filter filter, const unsign
   }
 #if defined(__SSE2__)
   if (filter != Filter::kScalar) {
+    const unsigned char last = static_cast<unsigned char>(m_folded[k - 1]);
     // A byte b matches a folded letter l when (b | 0x20) == l; for other bytes only b == l does. The
     // filter may pass a few non-letters ('@' for '`'), which the confirmation rejects.
     const bool lastIsLetter = last >= 'a' && last <= 'z';
