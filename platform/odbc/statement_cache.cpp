@@ -45,7 +45,9 @@ void StatementCache::Release(CachedStatement* entry) {
 
 void StatementCache::Remove(CachedStatement* entry) {
   entry->hstmt.Reset();
-  m_entries.erase(entry->key);  // entry is gone after this
+  // Erased by iterator: the key lives inside the entry that the erase destroys.
+  auto it = m_entries.find(entry->key);
+  if (it != m_entries.end()) m_entries.erase(it);  // entry is gone after this
 }
 
 void StatementCache::Clear() {
