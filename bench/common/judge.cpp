@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
 
 namespace zemra::bench {
 
@@ -89,6 +92,42 @@ void PrintFigures(Backend backend, long tasks, const Figures& f, const Spread* g
                 FormatSpread(f.overCopy).c_str(), g.c_str());
   }
   std::fflush(stdout);
+}
+
+int BenchmarkMain(int argc, char** argv, const char* component, const MeasureFunction& measure,
+                  const TasksFunction& tasksAt) {
+  std::vector<Backend> backends = {Backend::kSqlite, Backend::kPostgres};
+  double scale = 1, pgScale = 0.25;
+  int rounds = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--backend")
+      backends = {v == "postgres" ? Backend::kPostgres : Backend::kSqlite};
+    else if (a == "--scale")
+      scale = std::atof(v.c_str());
+    else if (a == "--pg-scale")
+      pgScale = std::atof(v.c_str());
+    else if (a == "--rounds")
+      rounds = std::atoi(v.c_str());
+  }
+  try {
+    for (Backend b : backends) {
+      double big = b == Backend::kSqlite ? scale : pgScale;
+      PrintHeading(b, component);
+      Figures small = measure(b, big / 16, rounds);
+      PrintFigures(b, tasksAt(big / 16), small, nullptr);
+      Figures full = measure(b, big, rounds);
+      Spread growth{full.component.median / small.component.median,
+                    full.component.low / small.component.high,
+                    full.component.high / small.component.low};
+      PrintFigures(b, tasksAt(big), full, &growth);
+      std::printf("\n");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace zemra::bench

@@ -23,9 +23,6 @@ struct ComponentRun {
   std::vector<SentStatement> sent;
   TestDb written;
 };
-// A run of the component; record asks it to record its statements (with Recorder), which only
-// the first, untimed run does, so that recording weighs on no figure. Every run sends the same.
-
 struct Figures {
   long rows = 0;
   Spread component;      // seconds
@@ -37,7 +34,9 @@ struct Figures {
   Spread overCopy;       // component / COPY
 };
 
-// Runs rounds of run() and the baselines. readDb is the database the component read from (its
+// Runs rounds of run() and the baselines. run(record) is one run of the component; record asks it
+// to record its statements (with Recorder), which only the first, untimed run does, so that
+// recording weighs on no figure. Every run sends the same. readDb is the database the component read from (its
 // statements there are replayed against it); writtenKind the schema of the written database;
 // tables the tables it writes, whose stored rows must number `rows`; readTransaction whether the
 // component reads inside one read transaction.
@@ -48,5 +47,15 @@ Figures Judge(Backend backend, int rounds, const TestDb& readDb, SchemaKind writ
 // The table's heading and one line per figure; growth is time(16N)/time(N) or 0 for none.
 void PrintHeading(Backend backend, const char* component);
 void PrintFigures(Backend backend, long tasks, const Figures& f, const Spread* growth);
+
+// The figures of one component at one scale (16N is `scale`), and the number of tasks at a scale.
+using MeasureFunction = std::function<Figures(Backend backend, double scale, int rounds)>;
+using TasksFunction = std::function<long(double scale)>;
+
+// The main program of a database benchmark: reads [--backend sqlite|postgres] [--scale S]
+// [--pg-scale S] [--rounds R], prints the figures at N and 16N for each back end with the growth
+// between them, and returns the program's exit status (1 when a benchmark fails).
+int BenchmarkMain(int argc, char** argv, const char* component, const MeasureFunction& measure,
+                  const TasksFunction& tasksAt);
 
 }  // namespace zemra::bench

@@ -30,11 +30,8 @@ using zemra::bench::Figures;
 using zemra::bench::GenerateExchange;
 using zemra::bench::GeneratedSize;
 using zemra::bench::Judge;
-using zemra::bench::PrintFigures;
-using zemra::bench::PrintHeading;
 using zemra::bench::ProductRows;
 using zemra::bench::SizeFor;
-using zemra::bench::Spread;
 using zemra::schema::SchemaKind;
 
 const std::vector<std::string> kProductTables = {"project",  "calendar",  "calendar_work",
@@ -74,36 +71,6 @@ Figures Measure(Backend backend, double scale, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<Backend> backends = {Backend::kSqlite, Backend::kPostgres};
-  double scale = 1, pgScale = 0.25;
-  int rounds = 5;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i], v = argv[i + 1];
-    if (a == "--backend")
-      backends = {v == "postgres" ? Backend::kPostgres : Backend::kSqlite};
-    else if (a == "--scale")
-      scale = std::atof(v.c_str());
-    else if (a == "--pg-scale")
-      pgScale = std::atof(v.c_str());
-    else if (a == "--rounds")
-      rounds = std::atoi(v.c_str());
-  }
-  try {
-    for (Backend b : backends) {
-      double big = b == Backend::kSqlite ? scale : pgScale;
-      PrintHeading(b, "import");
-      Figures small = Measure(b, big / 16, rounds);
-      PrintFigures(b, SizeFor(big / 16).tasks, small, nullptr);
-      Figures full = Measure(b, big, rounds);
-      Spread growth{full.component.median / small.component.median,
-                    full.component.low / small.component.high,
-                    full.component.high / small.component.low};
-      PrintFigures(b, SizeFor(big).tasks, full, &growth);
-      std::printf("\n");
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return zemra::bench::BenchmarkMain(argc, argv, "import", Measure,
+                                     [](double scale) { return static_cast<long>(SizeFor(scale).tasks); });
 }
