@@ -38,7 +38,6 @@ using zemra::host::pages::AddScriptPages;
 using zemra::host::pages::BodyRefusal;
 using zemra::host::pages::FindPageLimit;
 using zemra::host::pages::GuardedServer;
-using zemra::host::pages::HtmlEscape;
 using zemra::host::pages::HtmlPage;
 using zemra::host::pages::KeepRawContentType;
 using zemra::host::pages::kPageLimits;
@@ -158,7 +157,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
     const std::string title = std::to_string(response.status) + " " + ReasonPhrase(response.status);
-    response.set_content(HtmlPage(title, "<h1>" + HtmlEscape(title) + "</h1>\n"), "text/html; charset=utf-8");
+    response.set_content(HtmlPage(title, "<h1>" + asp::HtmlEncode(title) + "</h1>\n"), "text/html; charset=utf-8");
   });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     std::cerr << request.method << " " << request.path << " " << response.status << "\n";

@@ -40,10 +40,10 @@ std::string Value(const asp::NamedTexts& form, const char* name) {
 
 std::string Form(const std::string& dsn, const std::string& uid, const std::string& project) {
   return "<form method=\"post\" action=\"/chart\">\n"
-         "<label><span>Data source</span> <input type=\"text\" name=\"dsn\" value=\"" + HtmlEscape(dsn) + "\"></label>\n"
-         "<label><span>User</span> <input type=\"text\" name=\"uid\" value=\"" + HtmlEscape(uid) + "\"></label>\n"
+         "<label><span>Data source</span> <input type=\"text\" name=\"dsn\" value=\"" + asp::HtmlEncode(dsn) + "\"></label>\n"
+         "<label><span>User</span> <input type=\"text\" name=\"uid\" value=\"" + asp::HtmlEncode(uid) + "\"></label>\n"
          "<label><span>Password</span> <input type=\"password\" name=\"pwd\" autocomplete=\"off\"></label>\n"
-         "<label><span>Project number</span> <input type=\"text\" name=\"project\" value=\"" + HtmlEscape(project) +
+         "<label><span>Project number</span> <input type=\"text\" name=\"project\" value=\"" + asp::HtmlEncode(project) +
          "\"></label>\n<p><button type=\"submit\">Draw</button></p>\n</form>\n";
 }
 
@@ -139,13 +139,13 @@ void AddChartPage(httplib::Server& server) {
         const std::string title = "Project " + std::to_string(project) + (p.name.empty() ? "" : ": " + p.name) +
                                   " (" + p.kind + " database " + dsn + ")";
         if (p.tasks.empty())
-          page += "<p class=\"failed\">" + HtmlEscape(title) + " holds no tasks.</p>\n";
+          page += "<p class=\"failed\">" + asp::HtmlEncode(title) + " holds no tasks.</p>\n";
         else
           page += "<p id=\"summary\">" + std::to_string(p.tasks.size()) + " tasks, " + std::to_string(p.links.size()) +
                   " links.</p>\n" + GanttSvg(title, p.tasks, p.links);
       } catch (const CDBException&) {
         // The driver's text can name servers and users: it stays out of the page and the log.
-        page += "<p class=\"failed\">The data source " + HtmlEscape(dsn) + " cannot be read with these credentials.</p>\n";
+        page += "<p class=\"failed\">The data source " + asp::HtmlEncode(dsn) + " cannot be read with these credentials.</p>\n";
       }
     }
     page += Form(dsn, uid, projectText);

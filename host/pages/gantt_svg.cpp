@@ -90,7 +90,7 @@ std::string GanttSvg(const std::string& title, const std::vector<GanttTask>& tas
 
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"gantt\" width=\"" + Num(width) +
                     "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) +
-                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\" aria-label=\"" + HtmlEscape(title) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\" aria-label=\"" + asp::HtmlEncode(title) +
                     "\">\n<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" markerWidth=\"7\" "
                     "markerHeight=\"7\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#444\"/></marker></defs>\n"
                     "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
@@ -101,7 +101,7 @@ std::string GanttSvg(const std::string& title, const std::vector<GanttTask>& tas
            Num(height - 10) + "\" stroke=\"#e2e2e2\"/>\n<text x=\"" + Num(x(day) + 2) + "\" y=\"" +
            Num(kHeader - 12) + "\" fill=\"#555\" font-size=\"10\">" + DateText(day).substr(5) + "</text>\n";
   }
-  svg += "<text x=\"4\" y=\"15\" font-weight=\"bold\">" + HtmlEscape(title) + "</text>\n";
+  svg += "<text x=\"4\" y=\"15\" font-weight=\"bold\">" + asp::HtmlEncode(title) + "</text>\n";
 
   std::map<long, size_t> rowOf;
   for (size_t i = 0; i < tasks.size(); ++i) rowOf[tasks[i].id] = i;
@@ -111,7 +111,7 @@ std::string GanttSvg(const std::string& title, const std::vector<GanttTask>& tas
     const bool summary = i + 1 < tasks.size() && tasks[i + 1].level > t.level;
     const double indent = 4 + kIndent * std::max(0, t.level - 1);
     svg += "<text class=\"task\" x=\"" + Num(indent) + "\" y=\"" + Num(top + 17) + "\"" +
-           (summary ? " font-weight=\"bold\"" : "") + ">" + HtmlEscape(t.name) + "</text>\n";
+           (summary ? " font-weight=\"bold\"" : "") + ">" + asp::HtmlEncode(t.name) + "</text>\n";
     if (!rows[i].dated) continue;
     const double x0 = x(rows[i].start), x1 = x(rows[i].finish);
     if (summary) {

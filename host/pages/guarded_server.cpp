@@ -61,7 +61,7 @@ void Refuse(int fd, int status) {
   const std::string title = std::to_string(status) + " " + StatusText(status);
   const std::string text = status == 408 ? "The request's headers did not arrive in time."
                                          : "The request's headers are larger than this server accepts.";
-  const std::string page = HtmlPage("Request refused", "<h1>" + HtmlEscape(title) + "</h1>\n<p>" + text + "</p>\n");
+  const std::string page = HtmlPage("Request refused", "<h1>" + asp::HtmlEncode(title) + "</h1>\n<p>" + text + "</p>\n");
   const std::string response = "HTTP/1.1 " + title + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
   ::send(fd, response.data(), response.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

@@ -1,13 +1,12 @@
-// HTML text for the pages: escaping of everything that comes from a request or a component, and the
-// frame every page shares (UTF-8, one small style sheet, no scripts).
+// The frame every page of the host shares (UTF-8, one small style sheet, no scripts); the text in it is
+// escaped with the page objects' HtmlEncode (platform/asp/html_encode.h).
 #pragma once
 
 #include <string>
 
-namespace zemra::host::pages {
+#include "platform/asp/html_encode.h"
 
-// Returns the text with & < > " ' replaced by entities, safe in element content and quoted attributes.
-std::string HtmlEscape(const std::string& text);
+namespace zemra::host::pages {
 
 // Returns a whole document: `title` (escaped here) and `body`, which must be HTML already.
 std::string HtmlPage(const std::string& title, const std::string& body);

@@ -13,7 +13,7 @@ TEST(HtmlEscape, ReplacesEveryMarkupCharacterAndKeepsTheRest) {
       {"Grüße, 日本", "Grüße, 日本"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(HtmlEscape(in), out);
+  for (const auto& [in, out] : cases) EXPECT_EQ(asp::HtmlEncode(in), out);
 }
 
 }  // namespace zemra::host::pages

@@ -55,7 +55,7 @@ void SetRefusal(httplib::Response& response, int status, const std::string& reas
     }
   }
   response.status = status;
-  response.set_content(HtmlPage("Request refused", "<h1>Request refused</h1>\n<p>" + HtmlEscape(text) + "</p>\n"),
+  response.set_content(HtmlPage("Request refused", "<h1>Request refused</h1>\n<p>" + asp::HtmlEncode(text) + "</p>\n"),
                        "text/html; charset=utf-8");
 }
 

@@ -84,7 +84,7 @@ std::optional<std::string> ShortTextOf(const CComVariant& v, size_t maxChars, bo
   return NarrowUtf16(v.bstrVal, length);
 }
 
-std::string Cell(const std::optional<std::string>& text) { return "<td>" + (text ? HtmlEscape(*text) : "") + "</td>"; }
+std::string Cell(const std::optional<std::string>& text) { return "<td>" + (text ? asp::HtmlEncode(*text) : "") + "</td>"; }
 
 // " text" and "plain" as the component gives them, shown as text/plain.
 std::optional<std::string> MediaType(const ShownItem& item) {
@@ -97,7 +97,7 @@ std::optional<std::string> MediaType(const ShownItem& item) {
 
 std::string SavedText(const ShownItem& item) {
   const std::string& name = *item.fileName;
-  const std::string target = HtmlEscape(name.substr(name.find_last_of("/\\") + 1));
+  const std::string target = asp::HtmlEncode(name.substr(name.find_last_of("/\\") + 1));
   switch (item.saved) {
     case 1: return "saved as " + target;
     case 2: return "<span class=\"failed\">not saved: " + target + " exists already</span>";
@@ -123,7 +123,7 @@ std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool 
   std::string body = "<h1>Upload received</h1>\n";
   if (!complete) body += "<p class=\"failed\">The request body could not be read completely.</p>\n";
   body += "<p>The form held " + std::to_string(itemCount) + (itemCount == 1 ? " item" : " items") + ".";
-  body += " Files are saved in <code>" + HtmlEscape(settings.uploadDir) + "</code>.</p>\n";
+  body += " Files are saved in <code>" + asp::HtmlEncode(settings.uploadDir) + "</code>.</p>\n";
   if (!items.empty()) {
     body +=
         "<table>\n<thead><tr><th>Field</th><th>File name</th><th>Content type</th>"
@@ -134,7 +134,7 @@ std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool 
       // The CR LF that ends a value belongs to the body's layout, not to what was typed.
       if (!item.valueCut && value.size() >= 2 && value.compare(value.size() - 2, 2, "\r\n") == 0)
         value.resize(value.size() - 2);
-      std::string shownValue = HtmlEscape(value);
+      std::string shownValue = asp::HtmlEncode(value);
       if (item.valueCut) shownValue += "<span class=\"note\">… (cut)</span>";
       body += std::string(isFile && item.saved != 1 ? "<tr class=\"failed\">" : "<tr>") + Cell(item.name) +
               Cell(item.fileName) + Cell(MediaType(item)) + "<td class=\"size\">" +
@@ -152,7 +152,7 @@ std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool 
 
 PageOutput Failure(const std::string& what, const AutomationError& error) {
   std::cerr << "zemra serve: " << what << ": " << error.message << " (" << HexHResult(error.hr) << ")\n";
-  return {500, HtmlPage("Upload failed", "<h1>Upload failed</h1>\n<p class=\"failed\">" + HtmlEscape(what) + ".</p>\n")};
+  return {500, HtmlPage("Upload failed", "<h1>Upload failed</h1>\n<p class=\"failed\">" + asp::HtmlEncode(what) + ".</p>\n")};
 }
 
 // The page script: one FileUpload object, its hooks around the item queries and saves.

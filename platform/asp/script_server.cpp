@@ -32,21 +32,6 @@ HRESULT CallHook(IDispatch* object, const char16_t* name, VARIANT* arg) {
 
 }  // namespace
 
-std::string HtmlEncode(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 ScriptServer::ScriptServer(ServerHooks hooks)
     : AutomationObject(IID_IServer, {{"CreateObject", kCreateObject, MemberKind::kMethod},
                                      {"HTMLEncode", kHtmlEncode, MemberKind::kMethod},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/asp/automation_object.h"
+#include "platform/asp/html_encode.h"
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
@@ -45,8 +46,5 @@ class ScriptServer final : public AutomationObject<IServer> {
   IScriptingContext* m_context = nullptr;
   std::vector<Made> m_made;
 };
-
-// & < > " ' as entities.
-std::string HtmlEncode(const std::string& text);
 
 }  // namespace zemra::asp
