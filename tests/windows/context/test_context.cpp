@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/asp/dispatch_object.h"
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
@@ -24,43 +25,19 @@ constexpr const wchar_t* kProgId = L"ZemraTest.ScriptingContext";
 HMODULE g_module = nullptr;
 std::atomic<long> g_objects{0};
 
-// IUnknown with a count, and an IDispatch that has no members, for one interface.
+// A page object of the shared frame that also counts the live objects of this module, with an
+// IDispatch that has no members of its own.
 template <class Iface>
-class Counted : public Iface {
+class Counted : public zemra::asp::DispatchObject<Iface> {
  public:
-  explicit Counted(const IID& iid) : m_iid(iid) { ++g_objects; }
-  virtual ~Counted() { --g_objects; }
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_iid) {
-      *ppv = static_cast<Iface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --m_refs;
-    if (n == 0) delete this;
-    return n;
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-    if (n != nullptr) *n = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  explicit Counted(const IID& iid) : zemra::asp::DispatchObject<Iface>(iid) { ++g_objects; }
+  ~Counted() override { --g_objects; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
   // References held beyond the owner's own.
-  ULONG Extra() const { return m_refs - 1; }
-
- private:
-  IID m_iid;
-  std::atomic<ULONG> m_refs{1};
+  ULONG Extra() const { return this->RefCount() - 1; }
 };
 
 class Variables final : public Counted<IRequestDictionary> {
