@@ -6,17 +6,15 @@
 
 #include <cctype>
 
+#include "platform/odbc/sql_scan.h"
+
 namespace zemra::odbc {
 
 namespace {
 
-// ASCII tests, not the locale's: every statement sent passes through here.
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '@' ||
-         c == '#' || c == '$' || (static_cast<unsigned char>(c) >= 0x80);
-}
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+using scan::IsDigit;
+using scan::IsIdentChar;
+using scan::IsSpace;
 
 bool MatchWordAt(const std::string& s, size_t pos, const char* word) {
   size_t i = 0;
@@ -26,22 +24,6 @@ bool MatchWordAt(const std::string& s, size_t pos, const char* word) {
       return false;
   }
   return pos + i >= s.size() || !IsIdentChar(s[pos + i]);
-}
-
-// Index just past the literal that starts at pos (a quote), doubled quotes included.
-size_t SkipLiteral(const std::string& s, size_t pos) {
-  size_t i = pos + 1;
-  while (i < s.size()) {
-    if (s[i] == '\'') {
-      if (i + 1 < s.size() && s[i + 1] == '\'') {
-        i += 2;
-        continue;
-      }
-      return i + 1;
-    }
-    ++i;
-  }
-  return s.size();  // unterminated: the server will refuse it; keep it as it is
 }
 
 class Adapter {
@@ -58,7 +40,7 @@ class Adapter {
     while (i < end) {
       char c = m_s[i];
       if (c == '\'') {
-        size_t close = std::min(SkipLiteral(m_s, i), end);
+        size_t close = std::min(scan::SkipQuotedToEnd(m_s, i, '\''), end);
         out.append(m_s, i, close - i);
         i = close;
         prevIdent = false;
@@ -175,7 +157,7 @@ class Adapter {
     for (size_t j = typeBegin; j < end; ++j) {
       char c = m_s[j];
       if (c == '\'') {
-        j = SkipLiteral(m_s, j) - 1;
+        j = scan::SkipQuotedToEnd(m_s, j, '\'') - 1;
       } else if (c == '(') {
         ++depth;
       } else if (c == ')') {

@@ -6,15 +6,16 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/odbc/sql_scan.h"
+
 namespace zemra::odbc {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '@' ||
-         c == '#' || c == '$' || (static_cast<unsigned char>(c) >= 0x80);
-}
+using scan::IsDigit;
+using scan::IsIdentChar;
+using scan::SkipQuoted;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool WordAt(const std::string& s, size_t pos, const char* word) {
@@ -26,22 +27,6 @@ bool WordAt(const std::string& s, size_t pos, const char* word) {
     if (c != word[i]) return false;
   }
   return (pos == 0 || !IsIdentChar(s[pos - 1])) && (pos + i >= s.size() || !IsIdentChar(s[pos + i]));
-}
-
-// Index just past the quoted run starting at pos; a doubled closing character stays inside.
-size_t SkipQuoted(const std::string& s, size_t pos, char close) {
-  size_t i = pos + 1;
-  while (i < s.size()) {
-    if (s[i] == close) {
-      if (i + 1 < s.size() && s[i + 1] == close) {
-        i += 2;
-        continue;
-      }
-      return i + 1;
-    }
-    ++i;
-  }
-  return std::string::npos;  // unterminated
 }
 
 // The last character of out that is not blank, or 0.

@@ -2,36 +2,17 @@
 // and looks back over the copied text to see whether a number follows a comparison operator.
 #include "platform/odbc/sql_params.h"
 
-#include <cctype>
 #include <charconv>
+
+#include "platform/odbc/sql_scan.h"
 
 namespace zemra::odbc {
 
 namespace {
 
-// ASCII tests, not the locale's: every record-set open passes through here.
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '@' ||
-         c == '#' || c == '$' || (static_cast<unsigned char>(c) >= 0x80);
-}
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-// Index just past the quoted run that starts at pos; a doubled closing character stays inside.
-size_t SkipQuoted(const std::string& s, size_t pos, char close) {
-  size_t i = pos + 1;
-  while (i < s.size()) {
-    if (s[i] == close) {
-      if (i + 1 < s.size() && s[i + 1] == close) {
-        i += 2;
-        continue;
-      }
-      return i + 1;
-    }
-    ++i;
-  }
-  return s.size();
-}
+using scan::IsDigit;
+using scan::IsIdentChar;
+using scan::IsSpace;
 
 // Index just past a comment starting at pos, or pos when none starts there.
 size_t SkipComment(const std::string& s, size_t pos) {
@@ -96,7 +77,7 @@ ParameterizedSql ParameterizeSql(const std::string& sql) {
   while (i < sql.size()) {
     char c = sql[i];
     if (c == '\'' || c == '"' || c == '[') {
-      size_t close = SkipQuoted(sql, i, c == '[' ? ']' : c);
+      size_t close = scan::SkipQuotedToEnd(sql, i, c == '[' ? ']' : c);
       out.append(sql, i, close - i);
       i = close;
       continue;
