@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/asp/binary_read.h"
 #include "platform/com/utf.h"
 
 namespace zemra::asp {
@@ -109,17 +110,7 @@ STDMETHODIMP MemoryRequest::BinaryRead(VARIANT* count, VARIANT* result) {
     if (got > 0) std::memcpy(sa->pvData, m_body.data() + m_bodyOffset, static_cast<size_t>(got));
     m_bodyOffset += static_cast<size_t>(got);
   }
-  sa->rgsabound[0].cElements = static_cast<ULONG>(got);
-  if (got == 0) {
-    // No bytes: an array without data, which tells the caller the body has ended.
-    sa->pvData = nullptr;
-  }
-  VariantClear(count);
-  count->vt = VT_I4;
-  count->lVal = got;
-  result->vt = VT_ARRAY | VT_UI1;
-  result->parray = sa;
-  return S_OK;
+  return GiveBytesRead(sa, got, count, result);
 }
 
 MemoryScriptingContext::MemoryScriptingContext()

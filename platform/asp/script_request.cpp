@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/asp/binary_read.h"
 #include "platform/com/utf.h"
 
 namespace zemra::asp {
@@ -201,17 +202,7 @@ STDMETHODIMP ScriptRequest::BinaryRead(VARIANT* count, VARIANT* result) {
     if (n == 0) break;
     got += n;
   }
-  sa->rgsabound[0].cElements = static_cast<ULONG>(got);
-  if (got == 0) {
-    // No bytes: an array without data, which tells the caller the body has ended.
-    sa->pvData = nullptr;
-  }
-  VariantClear(count);
-  count->vt = VT_I4;
-  count->lVal = got;
-  result->vt = VT_ARRAY | VT_UI1;
-  result->parray = sa;
-  return S_OK;
+  return GiveBytesRead(sa, got, count, result);
 }
 
 }  // namespace zemra::asp
