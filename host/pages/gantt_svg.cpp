@@ -7,6 +7,7 @@
 #include <map>
 
 #include "host/pages/html.h"
+#include "platform/com/civil_days.h"
 
 namespace zemra::host::pages {
 
@@ -18,26 +19,10 @@ constexpr double kIndent = 16;     // per outline level
 constexpr double kChart = 620;     // width of the time axis
 constexpr double kHeader = 50;     // the title and the date scale above the rows
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-long DaysFromCivil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
 std::string DateText(double day) {
-  long z = static_cast<long>(std::floor(day)) + 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const long y = static_cast<long>(yoe) + era * 400 + (m <= 2);
+  long y = 0;
+  unsigned m = 0, d = 0;
+  com::CivilFromDays(static_cast<long>(std::floor(day)), &y, &m, &d);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04ld-%02u-%02u", y, m, d);
   return buf;
@@ -57,7 +42,7 @@ bool DayNumber(const std::string& date, double* days) {
   // The exchange literals as SQLite keeps them: "03/04/2024 8:0:0".
   if (n < 3) n = std::sscanf(date.c_str(), "%d/%d/%d %d:%d:%d", &mo, &d, &y, &h, &mi, &s);
   if (n < 3 || mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1 || y > 9999) return false;
-  *days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d))) +
+  *days = static_cast<double>(com::DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d))) +
           (n >= 5 ? (h * 60.0 + mi) / 1440.0 : 0.0);
   return true;
 }

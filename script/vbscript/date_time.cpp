@@ -7,31 +7,18 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/com/civil_days.h"
+
 namespace zemra::script::vbscript {
 namespace {
 
-
-// Days from civil date (Howard Hinnant's algorithm), 1970-01-01 = 0.
-long DaysFromCivil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
 void CivilFromDays(long z, int* y, int* m, int* d) {
-  z += 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long yy = static_cast<long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yy + (*m <= 2));
+  long year = 0;
+  unsigned month = 0, day = 0;
+  com::CivilFromDays(z, &year, &month, &day);
+  *y = static_cast<int>(year);
+  *m = static_cast<int>(month);
+  *d = static_cast<int>(day);
 }
 
 const long kSerialOf1970 = 25569;  // 1970-01-01 as an automation date
@@ -77,7 +64,7 @@ DateParts SplitDate(double date) {
   p.second = static_cast<int>(seconds % 60);
   long w = (days % 7 + 7 + 4) % 7;  // 1970-01-01 was a Thursday (4, counting Sunday as 0)
   p.weekday = static_cast<int>(w) + 1;
-  p.dayOfYear = static_cast<int>(days - DaysFromCivil(p.year, 1, 1)) + 1;
+  p.dayOfYear = static_cast<int>(days - com::DaysFromCivil(p.year, 1, 1)) + 1;
   return p;
 }
 
@@ -89,7 +76,7 @@ bool MakeDate(int year, int month, int day, double* out) {
   y += m >= 0 ? m / 12 : -((11 - m) / 12);
   m = ((m % 12) + 12) % 12;
   if (y < 100 || y > 9999) return false;
-  const long days = DaysFromCivil(y, static_cast<unsigned>(m + 1), 1) + (day - 1);
+  const long days = com::DaysFromCivil(y, static_cast<unsigned>(m + 1), 1) + (day - 1);
   const double serial = static_cast<double>(days + kSerialOf1970);
   // The carried-over day may still leave the range.
   if (serial < -657434 || serial > 2958465) return false;
