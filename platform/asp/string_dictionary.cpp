@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/com/hex_digit.h"
+
 namespace zemra::asp {
 
 namespace {
@@ -12,12 +14,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using zemra::com::HexValue;
 
 std::string Decode(const std::string& s, bool plus) {
   std::string out;

@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/com/hex_digit.h"
+
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using zemra::com::HexValue;
 
 // Reads `digits` hex digits at text[pos]; false when one is not a hex digit.
 bool ReadHex(const std::string& text, size_t pos, int digits, uint64_t* out) {

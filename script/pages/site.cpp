@@ -4,18 +4,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/com/hex_digit.h"
+
 namespace zemra::script {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using zemra::com::HexValue;
 
 // Percent-decodes; false for a broken escape or one that hides a separator or NUL.
 bool DecodePath(const std::string& raw, std::string* out) {
