@@ -26,6 +26,7 @@
 #include "host/pages/request_body.h"
 #include "host/pages/spool_space.h"
 #include "host/pages/script_pages.h"
+#include "platform/asp/server_log.h"
 #include "platform/com/creation.h"
 
 namespace zemra::host {
@@ -160,7 +161,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
     response.set_content(HtmlPage(title, "<h1>" + asp::HtmlEncode(title) + "</h1>\n"), "text/html; charset=utf-8");
   });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    std::cerr << request.method << " " << request.path << " " << response.status << "\n";
+    asp::WriteServerLog(request.method + " " + request.path + " " + std::to_string(response.status));
   });
   AddPages(server, settings);
 }

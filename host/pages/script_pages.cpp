@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "host/pages/request_body.h"
 #include "host/pages/server_variables.h"
 #include "host/pages/spool_space.h"
+#include "platform/asp/server_log.h"
 #include "platform/com/utf.h"
 #include "script/engine.h"
 #include "script/pages/page_runner.h"
@@ -133,7 +133,7 @@ bool Route(const SiteState& state, const httplib::Request& request, httplib::Res
            std::string* urlPath) {
   switch (state.site.Resolve(RawPath(request), file, urlPath)) {
     case script::Site::Lookup::kRefused:
-      std::cerr << "zemra serve: refused the path " << request.target << "\n";
+      asp::WriteServerLog("zemra serve: refused the path " + request.target);
       Refuse(response, 400);
       return false;
     case script::Site::Lookup::kNotFound:

@@ -4,7 +4,6 @@
 // is refused before the page runs when it cannot fit the spool folder, and cut off when it brings too
 // many parts or arrives too slowly; the page has the component remove its spool file however it ends.
 #include <atomic>
-#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -17,6 +16,7 @@
 #include "host/pages/part_counter.h"
 #include "host/pages/request_body.h"
 #include "host/pages/spool_space.h"
+#include "platform/asp/server_log.h"
 #include "platform/com/utf.h"
 
 namespace zemra::host::pages {
@@ -151,7 +151,7 @@ std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool 
 }
 
 PageOutput Failure(const std::string& what, const AutomationError& error) {
-  std::cerr << "zemra serve: " << what << ": " << error.message << " (" << HexHResult(error.hr) << ")\n";
+  asp::WriteServerLog("zemra serve: " + what + ": " + error.message + " (" + HexHResult(error.hr) + ")");
   return {500, HtmlPage("Upload failed", "<h1>Upload failed</h1>\n<p class=\"failed\">" + asp::HtmlEncode(what) + ".</p>\n")};
 }
 
@@ -172,7 +172,7 @@ PageOutput RunPage(IScriptingContext* context, const PageSettings& settings) {
   auto call = [&](const char* member, std::vector<CComVariant> args) {
     CComVariant result;
     if (FAILED(upload->Call(member, args, &result, &error))) {
-      std::cerr << "zemra serve: " << member << ": " << error.message << "\n";
+      asp::WriteServerLog(std::string("zemra serve: ") + member + ": " + error.message);
       result.Clear();
     }
     return result;

@@ -2,11 +2,11 @@
 #include "script/pages/page_runner.h"
 
 #include <atomic>
-#include <iostream>
 
 #include "platform/asp/script_context.h"
 #include "platform/asp/script_server.h"
 #include "platform/asp/script_state_objects.h"
+#include "platform/asp/server_log.h"
 #include "platform/com/com_ptr.h"
 #include "script/engine.h"
 #include "script/pages/page_code.h"
@@ -51,13 +51,13 @@ asp::ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
   source.language = env.defaultLanguage;
   std::string error;
   if (!ReadPageSource(*env.site, call.file, &source, &error)) {
-    std::cerr << "zemra serve: " << error << "\n";
+    asp::WriteServerLog("zemra serve: " + error);
     return ErrorOutput(error, call.showDetails);
   }
   std::unique_ptr<ScriptEngine> engine = CreateScriptEngine(source.language);
   if (!engine) {
     error = name + ": no script engine for the language \"" + source.language + "\"";
-    std::cerr << "zemra serve: " << error << "\n";
+    asp::WriteServerLog("zemra serve: " + error);
     return ErrorOutput(error, call.showDetails);
   }
   const PageCode code = MakePageCode(source, *engine);
@@ -130,7 +130,7 @@ asp::ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
       detail = where.file + ": the page ran longer than its time limit of " + std::to_string(timeout) + " s";
     else
       detail = where.file + " line " + std::to_string(where.line) + ": " + scriptError.message;
-    std::cerr << "zemra serve: " << detail << "\n";
+    asp::WriteServerLog("zemra serve: " + detail);
     if (!response->HeadersSent()) {
       asp::ResponseOutput out = ErrorOutput(detail, call.showDetails);
       for (const std::string& c : response->TakeOutput().setCookies) out.setCookies.push_back(c);
