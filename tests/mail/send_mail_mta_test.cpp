@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -101,6 +102,20 @@ std::vector<MailCase> Cases() {
   };
 }
 
+// Returns the path of the next mail that lands in the Maildir folder inbox and is not in seen yet
+// (adding it there), or empty when none comes within a minute. Delivery follows the accepting reply.
+std::string NextDelivered(const std::filesystem::path& inbox, std::set<std::string>& seen) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(inbox, ignored)) {
+      if (seen.insert(entry.path().string()).second) return entry.path().string();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::string();
+}
+
 class SendMailMtaTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SendMailMtaTest, EveryMailIsDeliveredAndReadsWithoutDefect) {
@@ -131,16 +146,7 @@ TEST_P(SendMailMtaTest, EveryMailIsDeliveredAndReadsWithoutDefect) {
     const MailOutcome outcome = SendMail(request);
     ASSERT_EQ(outcome.mailStatus, 1) << MailStepName(outcome.failedStep) << ": " << outcome.lastReply;
 
-    // Delivery follows the accepting reply; wait for the one new file.
-    std::string delivered;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (delivered.empty() && std::chrono::steady_clock::now() < deadline) {
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(inbox, ignored)) {
-        if (seen.insert(entry.path().string()).second) delivered = entry.path().string();
-      }
-      if (delivered.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string delivered = NextDelivered(inbox, seen);
     ASSERT_FALSE(delivered.empty()) << "not delivered";
 
     const std::string raw = ReadFile(delivered);
@@ -164,6 +170,55 @@ TEST_P(SendMailMtaTest, EveryMailIsDeliveredAndReadsWithoutDefect) {
         RunProcess({ZEMRA_SYSTEM_PYTHON, ZEMRA_CHECK_MESSAGE_SCRIPT, delivered, files.File("expected.json")});
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err << "\n" << raw.substr(0, 4000);
     if (!one.fileName.empty()) earlierMail = raw;
+  }
+  unsetenv("ZEMRA_SMTP_PORT");
+  unsetenv("ZEMRA_SMTP_TIMEOUT");
+}
+
+// SpamAssassin with its local rules only (no network test, no learning, nothing kept in a home
+// folder) scores each mail delivered through Postfix; the only rule it may give is the one for mail
+// that came through trusted hosts only, which every mail sent over loopback gets.
+TEST(SendMailSpamRulesTest, PlainAndAttachmentMailsGiveNoHeaderRule) {
+  SmtpSink server(ZEMRA_REAL_MTA_SCRIPT, {"postfix"});
+  ASSERT_TRUE(server.Ok()) << "postfix did not start: " << server.StartLine();
+  setenv("ZEMRA_SMTP_PORT", std::to_string(server.Port()).c_str(), 1);
+  setenv("ZEMRA_SMTP_TIMEOUT", "30", 1);
+  const std::filesystem::path inbox = std::filesystem::path(server.Folder()) / "mail" / "inbox" / "new";
+  TempDir files;
+  std::set<std::string> seen;
+  for (const bool withFile : {false, true}) {
+    SCOPED_TRACE(withFile ? "with a file" : "plain");
+    MailRequest request;
+    request.gateWay = "127.0.0.1";
+    request.recipientAddress = "bob@example.org";
+    request.fromAddress = "ann@example.org";
+    request.fromName = "Ann Lee";
+    request.subject = "Weekly plan for the team";
+    request.mailText = "Hello Bob,\r\n\r\nthe plan for next week is in the project as we agreed on Monday.";
+    request.signature = "-- Ann";
+    request.copyWrite = "(c) Team";
+    if (withFile) {
+      request.attachment = files.File("plan.txt");
+      WriteFile(request.attachment, "Monday: review\nTuesday: tests\n");
+    }
+    const MailOutcome outcome = SendMail(request);
+    ASSERT_EQ(outcome.mailStatus, 1) << MailStepName(outcome.failedStep) << ": " << outcome.lastReply;
+    const std::string delivered = NextDelivered(inbox, seen);
+    ASSERT_FALSE(delivered.empty()) << "not delivered";
+    const ProcessResult scored =
+        RunProcess({"/usr/bin/spamassassin", "-L", "-t", "-x", "--cf=use_bayes 0", "--cf=bayes_auto_learn 0", delivered},
+                   {{"HOME", files.Path()}});
+    ASSERT_EQ(scored.status, 0) << scored.err;
+    const std::size_t at = scored.out.find("\nX-Spam-Status: ");
+    ASSERT_NE(at, std::string::npos) << scored.out;
+    // The header may be folded anywhere between its items.
+    std::string status = scored.out.substr(at + 1, scored.out.find("version=", at) - at - 1);
+    std::replace_if(status.begin(), status.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
+    const std::size_t tests = status.find("tests=");
+    ASSERT_NE(tests, std::string::npos) << status;
+    std::string rules = status.substr(tests + 6, status.find(" autolearn=", tests) - tests - 6);
+    rules.erase(std::remove(rules.begin(), rules.end(), ' '), rules.end());
+    EXPECT_TRUE(rules == "ALL_TRUSTED" || rules == "none") << status << "\n" << ReadFile(delivered);
   }
   unsetenv("ZEMRA_SMTP_PORT");
   unsetenv("ZEMRA_SMTP_TIMEOUT");
