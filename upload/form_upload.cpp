@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "upload/delimiter.h"
+#include "platform/mime/delimiter.h"
 #include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
 
@@ -49,7 +49,7 @@ int FormUpload::Start(BodySource& request) {
     const std::string contentType = request.ServerVariable("CONTENT_TYPE");
     const std::string method = request.ServerVariable("REQUEST_METHOD");
     if (UpperAscii(method) != "POST") return 0;
-    const std::string delimiter = BuildDelimiter(contentType);
+    const std::string delimiter = mime::BuildDelimiter(contentType);
 
     long total = 0;
     if (!request.TotalBytes(&total)) return 1;

@@ -5,9 +5,13 @@
 
 #include <vector>
 
-#include "upload/header_params.h"
+#include "platform/mime/header_params.h"
 
 namespace zemra::upload {
+
+using zemra::mime::EqualsNoCase;
+using zemra::mime::FindHeaderParam;
+using zemra::mime::ValueBeforeParams;
 
 namespace {
 
