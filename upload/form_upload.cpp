@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "frame/settings.h"
 #include "platform/mime/delimiter.h"
 #include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
@@ -85,7 +86,9 @@ int FormUpload::Parse(std::unique_ptr<unsigned char[]> body, size_t length, cons
 int FormUpload::Scan(BodyBytes body, const std::string& delimiter) {
   m_body = std::move(body);
   m_noUpload = false;
-  const ScanResult result = ScanMultipart(m_body.Data(), m_body.Size(), delimiter, &m_itemTable);
+  const ScanResult result = ScanMultipart(m_body.Data(), m_body.Size(), delimiter,
+                                          static_cast<size_t>(frame::ReadSetting(frame::kMaxPartHeaderSetting)),
+                                          &m_itemTable);
   // The scan has read every page; the saves read only the parts they write, or none at all.
   m_body.ReleasePages();
   return result == ScanResult::kComplete ? 0 : 1;
