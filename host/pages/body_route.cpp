@@ -22,6 +22,8 @@ constexpr size_t kChannelBytes = 256 * 1024;
 // A refused body up to this size is read and dropped, so that the client, still sending, gets the
 // refusal rather than a reset connection.
 constexpr uint64_t kDrainBytes = 1 << 20;
+// Bytes a page may hold read but not yet written to its spool file.
+constexpr uint64_t kUnwrittenBytes = 1 << 20;
 
 // The spool room that AnswerExpectation claimed for the request this thread is serving: the library
 // asks about the expectation and routes the request on the same thread, with the same request object.
@@ -138,13 +140,24 @@ void ServeWithBody(const httplib::Request& request, const httplib::ContentReader
         }
       }
       if (cut != Cut::kNone) return drain;
-      room.Arrived(length);
       return channel.Push(data, length);
     });
     if (cut == Cut::kNone) channel.Finish(complete);
   });
+  // What the page has taken stops being claimed once it must be on the disk: a page that spools the
+  // body writes each piece it reads before it reads much more (the upload component: 100000 bytes).
+  uint64_t taken = 0, written = 0;
   page(static_cast<long>(BodyLength(request)),
-       [&channel](BYTE* buffer, long want) { return channel.Pop(buffer, want); }, answer);
+       [&](BYTE* buffer, long want) {
+         const long n = channel.Pop(buffer, want);
+         if (n > 0) taken += static_cast<uint64_t>(n);
+         if (taken > written + kUnwrittenBytes) {
+           room.Arrived(taken - kUnwrittenBytes - written);
+           written = taken - kUnwrittenBytes;
+         }
+         return n;
+       },
+       answer);
   // A page that stopped reading early leaves the rest unread: the pump stops and the connection
   // closes after this response.
   channel.Close();

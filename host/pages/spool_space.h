@@ -30,7 +30,7 @@ class SpoolClaim {
   // Claims `bytes` when the folder has room for them beyond every other claim; false (claiming
   // nothing) when it has not. A claim held before is released first.
   bool Take(const std::string& folder, uint64_t bytes);
-  // The body has brought `bytes` more: they are on the disk now, or on their way, and no longer claimed.
+  // `bytes` more of the body are on the disk now and no longer claimed.
   void Arrived(uint64_t bytes);
   // Gives back what is still claimed.
   void Release();
