@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/asp/binary_read.h"
 #include "platform/com/utf.h"
@@ -113,7 +114,7 @@ HRESULT ScriptRequest::LoadForm(CallFailure* failure) {
     body.resize(static_cast<size_t>(got));
   }
   bool tooMany = false;
-  m_form = StringDictionary::FromUrlEncoded(IsUrlEncodedForm(type) ? body : std::string(), m_parts.maxFields, &tooMany);
+  m_form = StringDictionary::FromUrlEncoded(IsUrlEncodedForm(type) ? std::move(body) : std::string(), m_parts.maxFields, &tooMany);
   if (tooMany) {
     // What was read goes at once; the page gets the refusal however often it asks.
     m_form->Release();

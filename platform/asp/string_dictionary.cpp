@@ -26,18 +26,27 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// Appends `s` decoded: %XX, and + as a blank when `plus`.
-void DecodeInto(std::string_view s, bool plus, std::string* out) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+' && plus) {
-      out->push_back(' ');
-    } else if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out->push_back(static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+// Decodes text[from, to) (%XX, and + as a blank when `plus`) to text[*out, ...): the decoded form is
+// never longer, so it may overwrite the text it comes from (*out <= from).
+void DecodeInPlace(std::string& text, size_t from, size_t to, bool plus, size_t* out) {
+  for (size_t i = from; i < to; ++i) {
+    char c = text[i];
+    if (c == '+' && plus) {
+      c = ' ';
+    } else if (c == '%' && i + 2 < to && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      c = static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
       i += 2;
-    } else {
-      out->push_back(s[i]);
     }
+    text[(*out)++] = c;
   }
+}
+
+// Appends `s` decoded.
+void DecodeInto(std::string_view s, bool plus, std::string* out) {
+  std::string copy(s);
+  size_t end = 0;
+  DecodeInPlace(copy, 0, copy.size(), plus, &end);
+  out->append(copy, 0, end);
 }
 
 std::string Decode(std::string_view s, bool plus) {
@@ -85,43 +94,56 @@ StringDictionary::StringDictionary(const NamedTexts& entries) : StringDictionary
   Index();
 }
 
-StringDictionary* StringDictionary::FromUrlEncoded(const std::string& text, size_t maxFields, bool* tooMany) {
+StringDictionary* StringDictionary::FromUrlEncoded(std::string text, size_t maxFields, bool* tooMany) {
   auto* d = new StringDictionary();
-  // The decoded text is never longer than the sent one: one allocation holds it all.
-  d->m_text.reserve(text.size());
-  const bool all = ForEachField(text, maxFields, [d](std::string_view name, std::string_view value) {
-    Entry e{static_cast<uint32_t>(d->m_text.size()), 0, 0};
-    DecodeInto(name, true, &d->m_text);
-    e.nameLength = static_cast<uint32_t>(d->m_text.size() - e.at);
-    DecodeInto(value, true, &d->m_text);
-    e.valueLength = static_cast<uint32_t>(d->m_text.size() - e.at - e.nameLength);
+  // The fields are counted first, so that the entries take one allocation of their exact size; the
+  // text is decoded where it stands and kept as the names' and values' store.
+  FormFieldCounter counter;
+  const uint64_t fields = counter.Add(text.data(), text.size());
+  if (tooMany != nullptr) *tooMany = fields > maxFields;
+  d->m_entries.reserve(static_cast<size_t>(std::min<uint64_t>(fields, maxFields)));
+  size_t out = 0;
+  const char* base = text.data();
+  ForEachField(text, maxFields, [&](std::string_view name, std::string_view value) {
+    Entry e{static_cast<uint32_t>(out), 0};
+    const size_t nameAt = static_cast<size_t>(name.data() - base);
+    DecodeInPlace(text, nameAt, nameAt + name.size(), true, &out);
+    e.nameLength = static_cast<uint32_t>(out - e.at);
+    if (!value.empty()) {
+      const size_t valueAt = static_cast<size_t>(value.data() - base);
+      DecodeInPlace(text, valueAt, valueAt + value.size(), true, &out);
+    }
     d->m_entries.push_back(e);
   });
-  if (tooMany != nullptr) *tooMany = !all;
-  d->m_text.shrink_to_fit();
-  d->m_entries.shrink_to_fit();
+  text.resize(out);
+  d->m_text = std::move(text);
   d->Index();
   return d;
 }
 
 void StringDictionary::Add(std::string_view name, std::string_view value) {
-  const Entry e{static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(name.size()),
-                static_cast<uint32_t>(value.size())};
+  m_entries.push_back({static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(name.size())});
   m_text.append(name);
   m_text.append(value);
-  m_entries.push_back(e);
+}
+
+std::string_view StringDictionary::Value(size_t i) const {
+  const size_t start = m_entries[i].at + m_entries[i].nameLength;
+  const size_t end = i + 1 < m_entries.size() ? m_entries[i + 1].at : m_text.size();
+  return std::string_view(m_text).substr(start, end - start);
 }
 
 void StringDictionary::Index() {
   m_byName.resize(m_entries.size());
   for (size_t i = 0; i < m_byName.size(); ++i) m_byName[i] = static_cast<uint32_t>(i);
-  std::stable_sort(m_byName.begin(), m_byName.end(), [this](uint32_t a, uint32_t b) {
-    return CompareFolded(Name(m_entries[a]), Name(m_entries[b])) < 0;
+  // Ties go by position, which keeps the order sent without the extra buffer of a stable sort.
+  std::sort(m_byName.begin(), m_byName.end(), [this](uint32_t a, uint32_t b) {
+    const int order = CompareFolded(Name(a), Name(b));
+    return order < 0 || (order == 0 && a < b);
   });
   m_names.clear();
   for (size_t i = 0; i < m_byName.size(); ++i) {
-    if (i == 0 || CompareFolded(Name(m_entries[m_byName[i - 1]]), Name(m_entries[m_byName[i]])) != 0)
-      m_names.push_back(m_byName[i]);
+    if (i == 0 || CompareFolded(Name(m_byName[i - 1]), Name(m_byName[i])) != 0) m_names.push_back(m_byName[i]);
   }
   std::sort(m_names.begin(), m_names.end());
   m_names.shrink_to_fit();
@@ -130,19 +152,19 @@ void StringDictionary::Index() {
 bool StringDictionary::Find(const std::string& name, std::string* value) const {
   value->clear();
   auto it = std::lower_bound(m_byName.begin(), m_byName.end(), name, [this](uint32_t e, const std::string& key) {
-    return CompareFolded(Name(m_entries[e]), key) < 0;
+    return CompareFolded(Name(e), key) < 0;
   });
-  if (it == m_byName.end() || CompareFolded(Name(m_entries[*it]), name) != 0) return false;
+  if (it == m_byName.end() || CompareFolded(Name(*it), name) != 0) return false;
   *value = JoinedValues(static_cast<size_t>(it - m_byName.begin()));
   return true;
 }
 
 std::string StringDictionary::JoinedValues(size_t first) const {
-  const std::string_view name = Name(m_entries[m_byName[first]]);
+  const std::string_view name = Name(m_byName[first]);
   std::string value;
-  for (size_t i = first; i < m_byName.size() && CompareFolded(Name(m_entries[m_byName[i]]), name) == 0; ++i) {
+  for (size_t i = first; i < m_byName.size() && CompareFolded(Name(m_byName[i]), name) == 0; ++i) {
     if (i > first) value += ", ";
-    value.append(Value(m_entries[m_byName[i]]));
+    value.append(Value(m_byName[i]));
   }
   return value;
 }
@@ -154,8 +176,8 @@ HRESULT StringDictionary::Call(DISPID id, bool put, const CallArgs& args, VARIAN
       if (args.Count() == 0) {
         // The whole collection as its text: what a script gets from Request.QueryString + "".
         std::string all;
-        for (const Entry& e : m_entries)
-          all += (all.empty() ? "" : "&") + UrlEncode(std::string(Name(e)), true) + "=" + UrlEncode(std::string(Value(e)), true);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+          all += (all.empty() ? "" : "&") + UrlEncode(std::string(Name(i)), true) + "=" + UrlEncode(std::string(Value(i)), true);
         return TextResult(all, result);
       }
       const VARIANT& key = args[0];
@@ -163,7 +185,7 @@ HRESULT StringDictionary::Call(DISPID id, bool put, const CallArgs& args, VARIAN
       if (key.vt == VT_I4 || key.vt == VT_I2 || key.vt == VT_INT || key.vt == VT_R8) {
         long n = 0;
         if (!args.Number(0, &n) || n < 1 || n > static_cast<long>(m_names.size())) return DISP_E_BADINDEX;
-        Find(std::string(Name(m_entries[m_names[static_cast<size_t>(n - 1)]])), &text);
+        Find(std::string(Name(m_names[static_cast<size_t>(n - 1)])), &text);
         return TextResult(text, result);
       }
       if (!args.Text(0, &text)) return DISP_E_TYPEMISMATCH;
@@ -180,7 +202,7 @@ HRESULT StringDictionary::Call(DISPID id, bool put, const CallArgs& args, VARIAN
       long n = 0;
       if (args.Count() != 1) return DISP_E_BADPARAMCOUNT;  // Key alone is the indexed property itself
       if (!args.Number(0, &n) || n < 1 || n > static_cast<long>(m_names.size())) return DISP_E_BADINDEX;
-      return TextResult(std::string(Name(m_entries[m_names[static_cast<size_t>(n - 1)]])), result);
+      return TextResult(std::string(Name(m_names[static_cast<size_t>(n - 1)])), result);
     }
   }
   return DISP_E_MEMBERNOTFOUND;

@@ -21,7 +21,7 @@ class StringDictionary final : public AutomationObject<IRequestDictionary> {
   explicit StringDictionary(const NamedTexts& entries);
   // The fields of a form or query string ("a=1&b=%20x+y", %XX and + decoded), at most `maxFields`
   // of them; *tooMany (when given) tells whether the text held more, which were left out.
-  static StringDictionary* FromUrlEncoded(const std::string& text, size_t maxFields, bool* tooMany);
+  static StringDictionary* FromUrlEncoded(std::string text, size_t maxFields, bool* tooMany);
   // The values of `name` joined with ", ", or nothing when absent.
   bool Find(const std::string& name, std::string* value) const;
 
@@ -34,21 +34,18 @@ class StringDictionary final : public AutomationObject<IRequestDictionary> {
   HRESULT Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) override;
 
  private:
-  // One name and its value, back to back in m_text: a form of a million tiny fields costs a few
-  // bytes each, not two strings each.
+  // One name and its value, back to back in m_text, the entries one after the other: a form of a
+  // million tiny fields costs eight bytes a field and its text, not two strings a field.
   struct Entry {
-    uint32_t at;           // where the name starts in m_text
+    uint32_t at;          // where the name starts in m_text; the value follows it up to the next entry
     uint32_t nameLength;
-    uint32_t valueLength;  // the value follows the name
   };
   StringDictionary();
   void Add(std::string_view name, std::string_view value);
   // Sorts the lookup index and lists the distinct names, once every entry is in.
   void Index();
-  std::string_view Name(const Entry& e) const { return std::string_view(m_text).substr(e.at, e.nameLength); }
-  std::string_view Value(const Entry& e) const {
-    return std::string_view(m_text).substr(e.at + e.nameLength, e.valueLength);
-  }
+  std::string_view Name(size_t i) const { return std::string_view(m_text).substr(m_entries[i].at, m_entries[i].nameLength); }
+  std::string_view Value(size_t i) const;
   // The value of the name that the entry at `first` (of m_byName) begins, its duplicates joined.
   std::string JoinedValues(size_t first) const;
 
