@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "frame/settings.h"
 #include "platform/mime/delimiter.h"
 #include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
@@ -87,7 +86,7 @@ int FormUpload::Scan(BodyBytes body, const std::string& delimiter) {
   m_body = std::move(body);
   m_noUpload = false;
   const ScanResult result = ScanMultipart(m_body.Data(), m_body.Size(), delimiter,
-                                          static_cast<size_t>(frame::ReadSetting(frame::kMaxPartHeaderSetting)),
+                                          MaxPartHeaderBytes(),
                                           &m_itemTable);
   // The scan has read every page; the saves read only the parts they write, or none at all.
   m_body.ReleasePages();

@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "frame/settings.h"
 #include "upload/find_bytes.h"
 #include "upload/part_headers.h"
 
@@ -55,6 +56,8 @@ UploadItem MakeItem(const unsigned char* body, size_t headerStart, size_t header
 }
 
 }  // namespace
+
+size_t MaxPartHeaderBytes() { return static_cast<size_t>(frame::ReadSetting(frame::kMaxPartHeaderSetting)); }
 
 ScanResult ScanMultipart(const unsigned char* body, size_t length, const std::string& delimiter,
                          size_t maxHeaderBytes, ItemTable* items) {

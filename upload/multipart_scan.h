@@ -17,4 +17,8 @@ enum class ScanResult { kComplete, kOutOfMemory };
 ScanResult ScanMultipart(const unsigned char* body, size_t length, const std::string& delimiter,
                          size_t maxHeaderBytes, ItemTable* items);
 
+// Returns the longest header block of a part that the component's scan takes:
+// ZEMRA_UPLOAD_MAX_PART_HEADER (frame/settings.h).
+size_t MaxPartHeaderBytes();
+
 }  // namespace zemra::upload
