@@ -101,18 +101,16 @@ void ServeWithBody(const httplib::Request& request, const httplib::ContentReader
     return Keep(answer, response);
   }
 
+  // The room was claimed when the client asked whether to send the body; a claim left by an earlier
+  // request of this thread (the library reuses the request object) is given back.
   SpoolClaim room;
-  if (t_expectation.request == &request) {
-    // Checked and claimed when the client asked whether to send the body.
-    room.TakeOver(t_expectation.claim);
-    t_expectation.request = nullptr;
-  } else {
-    int refusal = BodyRefusal(request, settings.maxBody, SpoolFolder());
-    if (refusal == 0 && !room.Take(SpoolFolder(), BodyLength(request))) refusal = 507;
-    if (refusal != 0) {
-      if (refusal != 411) DropBody(request, *reader);
-      return Refuse(response, refusal);
-    }
+  if (t_expectation.request == &request && request.has_header("Expect")) room.TakeOver(t_expectation.claim);
+  ForgetExpectation();
+  int refusal = BodyRefusal(request, settings.maxBody, "");
+  if (refusal == 0 && !room.Held() && !room.Take(SpoolFolder(), BodyLength(request))) refusal = 507;
+  if (refusal != 0) {
+    if (refusal != 411) DropBody(request, *reader);
+    return Refuse(response, refusal);
   }
 
   ConnectionState* connection = CurrentConnection();

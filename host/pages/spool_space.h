@@ -36,6 +36,8 @@ class SpoolClaim {
   void Release();
   // Moves the claim into this one (releasing what this held).
   void TakeOver(SpoolClaim& other);
+  // True while bytes are claimed.
+  bool Held() const { return m_bytes > 0; }
 
  private:
   uint64_t m_bytes = 0;
