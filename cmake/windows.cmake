@@ -5,7 +5,7 @@ get_filename_component(ZEMRA_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # The components and what they stand on; the host, the page host and the Linux tests are not built.
 set(ZEMRA_WINDOWS_DIRS
-    platform/settings platform/mime platform/com platform/asp platform/odbc platform/net
+    platform/settings platform/com platform/asp platform/odbc platform/net
     frame
     export import upload mail
     tests/windows)
