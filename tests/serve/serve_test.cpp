@@ -528,6 +528,15 @@ TEST_F(Serve, ThePartLimitHoldsForEveryWayOfWritingTheBoundary) {
   EXPECT_TRUE(FolderEntries(Spool()).empty());
 }
 
+TEST_F(Serve, TheChartPageTakesItsBodyUnderTheSameLimits) {
+  Start({"--max-fields", "3"});
+  std::string page;
+  EXPECT_EQ(Curl({"--data", "dsn=x&uid=y&pwd=z&project=1"}, &page, "/chart"), 413);
+  EXPECT_TRUE(Contains(page, "more fields than this server accepts")) << page;
+  EXPECT_EQ(Curl({"--data", "dsn=x&project=abc"}, &page, "/chart"), 200);
+  EXPECT_TRUE(Contains(page, "The project number must be a number.")) << page;
+}
+
 TEST_F(Serve, APartHeaderPastItsLimitIsRefusedWith413) {
   Start({"--max-part-header", "1K"});
   WriteFile(Scratch() + "/a.bin", "AAA");
