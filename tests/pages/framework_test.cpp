@@ -436,6 +436,7 @@ TEST_P(Pages, BodyLimitsHoldOnScriptPages) {
   Reply r = Get("/hresult.asp", {"-H", "Content-Type: multipart/form-data; boundary=X", "--data-binary", longHeader});
   EXPECT_EQ(r.status, 413);
   EXPECT_TRUE(Contains(r.body, "longer header than this server accepts")) << r.body;
+  for (const std::string& name : FolderEntries(m_dir.Path())) EXPECT_NE(name.rfind("upload", 0), 0u) << name;  // no spool file
 
   // Fields of a form and of a query string past --max-fields.
   r = Get("/lookup.asp", {"--data", "a=1&b=2&c=3&d=4&&e=5"});
