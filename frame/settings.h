@@ -34,6 +34,8 @@ struct SecretSettingDefinition {
 // The upload component. ZEMRA_SPOOL_DIR unset: SpoolFolderSetting() (TMPDIR, else /tmp); on Windows the
 // root of the current drive (upload/spool_file_windows.cpp).
 inline constexpr TextSettingDefinition   kSpoolDirSetting         {"ZEMRA_SPOOL_DIR",          nullptr};
+// The longest header block of one part (bytes); a part with a longer one is passed over, never copied.
+inline constexpr NumberSettingDefinition kMaxPartHeaderSetting    {"ZEMRA_UPLOAD_MAX_PART_HEADER", 65536, 1024, 16L << 20};
 
 // The mail component. The timeout is in seconds (0 waits for ever), capped so that it fits every
 // socket option; a security mode other than none, starttls or tls refuses the mail; an empty user is
