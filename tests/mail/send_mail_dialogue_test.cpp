@@ -50,7 +50,7 @@ std::string HeloName(const std::string& gateway) {
 // Returns the first count command lines of the dialogue (all five by default).
 std::string Commands(const std::string& gateway = "127.0.0.1", std::size_t count = 5) {
   const std::string lines[] = {"HELO " + HeloName(gateway) + "\r\n", "RSET\r\n",
-                               "MAIL FROM: <ann@example.org>\r\n", "RCPT TO: <bob@example.org>\r\n", "DATA\r\n"};
+                               "MAIL FROM:<ann@example.org>\r\n", "RCPT TO:<bob@example.org>\r\n", "DATA\r\n"};
   std::string text;
   for (std::size_t i = 0; i < count && i < 5; ++i) text += lines[i];
   return text;
@@ -310,7 +310,7 @@ TEST_F(SendMailDialogueTest, LineBreaksInHeaderTextsAreRefusedBeforeConnecting) 
                                               &MailRequest::recipientAddress, &MailRequest::subject,
                                               &MailRequest::fromName,   &MailRequest::attachment};
   for (std::string MailRequest::*field : fields) {
-    for (const char* injected : {"\r\nRCPT TO: <eve@example.org>", "\nBcc: eve@example.org", "x\r"}) {
+    for (const char* injected : {"\r\nRCPT TO:<eve@example.org>", "\nBcc: eve@example.org", "x\r"}) {
       MailRequest request = SampleRequest();
       request.*field += injected;
       const MailOutcome outcome = SendTo(server, request);

@@ -27,6 +27,7 @@ using zemra::test::WriteFile;
 
 using zemra::mail::Base64Text;
 using zemra::mail::ComposeMessage;
+using zemra::mail::FailureReason;
 using zemra::mail::MailOutcome;
 using zemra::mail::MailRequest;
 using zemra::mail::MailStep;
@@ -38,7 +39,7 @@ const std::string kUser = "mailer";
 const std::string kPassword = "s3cret pass";
 const char* const kSettings[] = {"ZEMRA_SMTP_PORT",     "ZEMRA_SMTP_TIMEOUT", "ZEMRA_SMTP_SECURITY",
                                  "ZEMRA_SMTP_USER",     "ZEMRA_SMTP_PASSWORD", "ZEMRA_SMTP_PASSWORD_FILE",
-                                 "ZEMRA_SMTP_CA_FILE"};
+                                 "ZEMRA_SMTP_CA_FILE",  "ZEMRA_SMTP_GATEWAY"};
 
 MailRequest Request(const std::string& gateway) {
   MailRequest request;
@@ -106,6 +107,7 @@ TEST_F(SendMailTlsTest, EachModeAndLoginDeliversTheWholeMail) {
     unsetenv("ZEMRA_SMTP_USER");
     unsetenv("ZEMRA_SMTP_PASSWORD");
     unsetenv("ZEMRA_SMTP_PASSWORD_FILE");
+    setenv("ZEMRA_SMTP_GATEWAY", one.gateway, 1);
     if (std::string(one.passwordFrom) == "env") {
       setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
       setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
@@ -154,6 +156,7 @@ TEST_F(SendMailTlsTest, RefusedTlsAndLoginSendNothingOfTheMessage) {
     setenv("ZEMRA_SMTP_SECURITY", "tls", 1);
     setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
     setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
+    setenv("ZEMRA_SMTP_GATEWAY", "localhost", 1);
     const MailOutcome outcome = SendMail(Request("localhost"));
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, one.step) << MailStepName(outcome.failedStep) << ": " << outcome.lastReply;
@@ -209,6 +212,7 @@ TEST_F(SendMailTlsTest, ScriptedPeersBreakingTheHandshake) {
     setenv("ZEMRA_SMTP_SECURITY", one.security, 1);
     setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
     setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
+    setenv("ZEMRA_SMTP_GATEWAY", "localhost", 1);
     const MailOutcome outcome = SendMail(Request("localhost"));
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, one.step) << MailStepName(outcome.failedStep) << ": " << outcome.lastReply;
@@ -250,21 +254,30 @@ TEST_F(SendMailTlsTest, UnsafeOrBrokenSettingsRefuseBeforeConnecting) {
     const char* security;
     const char* user;
     const char* passwordFile;
+    const char* gateways;
+    const char* reason;
   } cases[] = {
-      {"a login over a connection in the clear", "none", "mailer", nullptr},
-      {"a login with security unset", nullptr, "mailer", nullptr},
-      {"an unknown security mode", "TLS1.3", nullptr, nullptr},
-      {"a password file that cannot be read", "tls", "mailer", "/nonexistent/password"},
+      {"a login over a connection in the clear", "none", "mailer", nullptr, "127.0.0.1", "ZEMRA_SMTP_SECURITY"},
+      {"a login with security unset", nullptr, "mailer", nullptr, "127.0.0.1", "ZEMRA_SMTP_SECURITY"},
+      {"an unknown security mode", "TLS1.3", nullptr, nullptr, nullptr, "ZEMRA_SMTP_SECURITY"},
+      {"a password file that cannot be read", "tls", "mailer", "/nonexistent/password", "127.0.0.1",
+       "ZEMRA_SMTP_PASSWORD_FILE"},
+      {"a login for no gateway in particular", "tls", "mailer", nullptr, nullptr, "ZEMRA_SMTP_GATEWAY"},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
-    for (const char* name : {"ZEMRA_SMTP_SECURITY", "ZEMRA_SMTP_USER", "ZEMRA_SMTP_PASSWORD_FILE"}) unsetenv(name);
+    for (const char* name : {"ZEMRA_SMTP_SECURITY", "ZEMRA_SMTP_USER", "ZEMRA_SMTP_PASSWORD_FILE", "ZEMRA_SMTP_GATEWAY"})
+      unsetenv(name);
     if (one.security != nullptr) setenv("ZEMRA_SMTP_SECURITY", one.security, 1);
     if (one.user != nullptr) setenv("ZEMRA_SMTP_USER", one.user, 1);
     if (one.passwordFile != nullptr) setenv("ZEMRA_SMTP_PASSWORD_FILE", one.passwordFile, 1);
+    if (one.gateways != nullptr) setenv("ZEMRA_SMTP_GATEWAY", one.gateways, 1);
     const MailOutcome outcome = SendMail(Request("127.0.0.1"));
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, MailStep::kSettings);
+    const std::string reason = FailureReason(outcome);
+    EXPECT_EQ(reason.find("check of the mail settings: "), 0u) << reason;
+    EXPECT_NE(reason.find(one.reason), std::string::npos) << reason;
   }
   // The server's one connection is the plain call that follows, which HELO still opens.
   for (const char* name : kSettings) {
