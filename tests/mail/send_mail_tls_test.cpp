@@ -129,6 +129,42 @@ TEST_F(SendMailTlsTest, EachModeAndLoginDeliversTheWholeMail) {
     const std::string log = CommandLog(server);
     EXPECT_NE(log.find("EHLO "), std::string::npos) << log;
     EXPECT_EQ(log.find("HELO "), std::string::npos) << log;
+    EXPECT_EQ(log.find("AUTH ") != std::string::npos, std::string(one.passwordFrom) != "") << log;
+    ExpectNoPassword(log, "command log");
+  }
+}
+
+// The login goes only to a gateway that ZEMRA_SMTP_GATEWAY names, compared as written: the same
+// server reached through a name the setting does not list (its address, say) gets the mail
+// without any AUTH, though its certificate is valid for that name too.
+TEST_F(SendMailTlsTest, LoginGoesOnlyToTheGatewaysTheSettingsName) {
+  const struct {
+    const char* gateways;
+    const char* gateway;
+    bool login;
+  } cases[] = {
+      {"localhost", "127.0.0.1", false},
+      {"127.0.0.1", "localhost", false},
+      {"mail.example.org", "localhost", false},
+      {"localhost2", "localhost", false},
+      {"mail.example.org, LocalHost", "localhost", true},
+      {"localhost.", "LOCALHOST", true},
+      {"mail.example.org,127.0.0.1", "127.0.0.1", true},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(std::string(one.gateways) + " / " + one.gateway);
+    SmtpSink server(ZEMRA_TLS_SINK_SCRIPT, {"tls"});
+    ASSERT_TRUE(server.Ok()) << server.StartLine();
+    UseServer(server);
+    setenv("ZEMRA_SMTP_SECURITY", "tls", 1);
+    setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
+    setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
+    setenv("ZEMRA_SMTP_GATEWAY", one.gateways, 1);
+    const MailOutcome outcome = SendMail(Request(one.gateway));
+    EXPECT_EQ(outcome.mailStatus, 1) << FailureReason(outcome);
+    EXPECT_EQ(server.MessageCount(), 1);
+    const std::string log = CommandLog(server);
+    EXPECT_EQ(log.find("AUTH ") != std::string::npos, one.login) << log;
     ExpectNoPassword(log, "command log");
   }
 }
@@ -141,11 +177,15 @@ TEST_F(SendMailTlsTest, RefusedTlsAndLoginSendNothingOfTheMessage) {
     const char* server;
     bool trustTheCa;
     MailStep step;
+    const char* reason;
   } cases[] = {
-      {"certificate from an untrusted CA", "untrusted", true, MailStep::kTlsHandshake},
-      {"certificate for another name", "wrong-name", true, MailStep::kTlsHandshake},
-      {"the system's CAs do not know the test's CA", "tls", false, MailStep::kTlsHandshake},
-      {"login refused with 535", "refuse-auth", true, MailStep::kAuth},
+      {"certificate from an untrusted CA", "untrusted", true, MailStep::kTlsHandshake,
+       "TLS handshake: certificate refused: unable to get local issuer certificate"},
+      {"certificate for another name", "wrong-name", true, MailStep::kTlsHandshake,
+       "TLS handshake: certificate refused: hostname mismatch"},
+      {"the system's CAs do not know the test's CA", "tls", false, MailStep::kTlsHandshake,
+       "TLS handshake: certificate refused: unable to get local issuer certificate"},
+      {"login refused with 535", "refuse-auth", true, MailStep::kAuth, "AUTH: the server answered: 535 "},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
@@ -163,6 +203,8 @@ TEST_F(SendMailTlsTest, RefusedTlsAndLoginSendNothingOfTheMessage) {
     if (one.step == MailStep::kAuth) {
       EXPECT_EQ(outcome.lastReply.substr(0, 3), "535");
     }
+    EXPECT_EQ(FailureReason(outcome).find(one.reason), 0u) << FailureReason(outcome);
+    ExpectNoPassword(FailureReason(outcome), "failure reason");
     ExpectNoPassword(outcome.lastReply, "outcome");
     EXPECT_EQ(server.MessageCount(), 0);
     EXPECT_EQ(CommandLog(server).find("MAIL "), std::string::npos);
