@@ -335,24 +335,31 @@ MailOutcome SendMail(const MailRequest& request) {
 
 std::string FailureReason(const MailOutcome& outcome) {
   if (outcome.mailStatus == 1) return std::string();
-  std::string reason = MailStepName(outcome.failedStep);
-  reason += ": ";
+  const std::string step = std::string(MailStepName(outcome.failedStep)) + ": ";
+  std::string reason;
   if (!outcome.errorText.empty()) {
     // The connection's own texts may name the step already ("TLS handshake: ...").
-    const std::string& text = outcome.errorText;
-    const bool named = text.compare(0, reason.size(), reason) == 0;
-    return named ? text : reason + text;
+    const bool named = outcome.errorText.compare(0, step.size(), step) == 0;
+    reason = named ? outcome.errorText : step + outcome.errorText;
+  } else {
+    std::string reply = outcome.lastReply;
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
+    if (reply.empty()) return step + "the server gave no reply";
+    const bool cut = reply.size() > kMaxReasonReplyBytes;
+    if (cut) {
+      std::size_t end = kMaxReasonReplyBytes;
+      while (end > 0 && (static_cast<unsigned char>(reply[end]) & 0xC0) == 0x80) --end;  // whole characters only
+      reply.resize(end);
+    }
+    reason = step + "the server answered: " + reply + (cut ? "..." : "");
   }
-  std::string reply = outcome.lastReply;
-  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
-  if (reply.empty()) return reason + "the server gave no reply";
-  const bool cut = reply.size() > kMaxReasonReplyBytes;
-  if (cut) reply.resize(kMaxReasonReplyBytes);
-  for (char& c : reply) {
+  // What the server or the caller wrote reaches a terminal or a page: none of its control
+  // characters does.
+  for (char& c : reason) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) c = '?';
   }
-  return reason + "the server answered: " + reply + (cut ? "..." : "");
+  return reason;
 }
 
 const char* MailStepName(MailStep step) {

@@ -127,7 +127,7 @@ TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
     std::vector<std::string> replies;
     MailStep step;
     std::string sent;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {"HELO 501", {"501 no\r\n"}, MailStep::kHelo, upTo(1), "HELO: the server answered: 501 no"},
       {"RSET 500", {"250 a\r\n", "500 no\r\n"}, MailStep::kRset, upTo(2), "RSET: the server answered: 500 no"},
@@ -143,6 +143,8 @@ TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
       // What a server says is shown, never obeyed: no control character of it reaches the reason.
       {"control characters in the reply", {"550 a\tb\x1b[2Jc\r\n"}, MailStep::kHelo, upTo(1),
        "HELO: the server answered: 550 a?b?[2Jc"},
+      {"a reply too long to quote whole", {"550 " + std::string(600, 'x') + "\r\n"}, MailStep::kHelo, upTo(1),
+       "HELO: the server answered: 550 " + std::string(508, 'x') + "..."},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
