@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,8 @@ struct MailRequest {
 enum class MailStep {
   kNone,
   kRefused,   // an unsafe address, or a CR or LF in the gateway, the subject, the sender name or the path
-  kSettings,  // a security mode that is none of the known ones, a login without TLS, an unreadable password file
+  kSettings,  // a security mode that is none of the known ones, a login without TLS or without the gateways
+              // it is for, an unreadable password file
   kConnect,
   kTlsHandshake,
   kGreeting,
@@ -53,8 +55,8 @@ MailOutcome SendMail(const MailRequest& request);
 
 // Returns why the mail did not go, as one line of text that a caller can be shown: the step that
 // failed, then the server's reply or the error text, e.g. "RCPT TO: the server answered: 550 no such
-// user" or "connect to gateway: mail.example.org port 25: Connection refused". The reply's control
-// characters show as "?" and it is cut at kMaxReasonReplyBytes. Empty when the mail went. It never
+// user" or "connect to gateway: mail.example.org port 25: Connection refused". Control characters
+// show as "?" and the reply is cut at kMaxReasonReplyBytes. Empty when the mail went. It never
 // holds the password.
 std::string FailureReason(const MailOutcome& outcome);
 
