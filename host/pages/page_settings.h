@@ -19,6 +19,8 @@ struct PageSettings {
   uint64_t maxParts;          // parts of one multipart body
   uint64_t workers;           // requests served at once; further ones wait for a worker
   uint64_t shownValueLength;  // characters of a form value that the result page shows
+  uint64_t maxSessions;       // live sessions of the script pages at most
+  uint64_t sessionRate;       // new sessions a minute that one client address may start (0: no limit)
 
   // Every limit at its default from kPageLimits; no upload folder.
   PageSettings();
@@ -51,6 +53,9 @@ inline constexpr PageLimit kPageLimits[] = {
   {"--max-parts",        "ZEMRA_SERVE_MAX_PARTS",        LimitKind::kCount,   &PageSettings::maxParts,         1000,              1, 10000000},
   {"--workers",          "ZEMRA_SERVE_WORKERS",          LimitKind::kCount,   &PageSettings::workers,          64,                1, 4096},
   {"--shown-value",      "ZEMRA_SERVE_SHOWN_VALUE",      LimitKind::kCount,   &PageSettings::shownValueLength, 200,               1, 1 << 20},
+  // Sessions: a full table evicts the sessions no request came back to first.
+  {"--max-sessions",     "ZEMRA_SERVE_MAX_SESSIONS",     LimitKind::kCount,   &PageSettings::maxSessions,      10000,             1, 10000000},
+  {"--session-rate",     "ZEMRA_SERVE_SESSION_RATE",     LimitKind::kCount,   &PageSettings::sessionRate,      60,                0, 1000000},
 };
 // clang-format on
 

@@ -16,6 +16,7 @@
 #include "host/pages/part_counter.h"
 #include "host/pages/request_body.h"
 #include "host/pages/spool_space.h"
+#include "platform/asp/same_origin.h"
 #include "platform/asp/server_log.h"
 #include "platform/com/utf.h"
 
@@ -207,6 +208,22 @@ CComPtr<asp::MemoryScriptingContext> PageContextFor(const httplib::Request& requ
   return context;
 }
 
+// The headers a browser names the sending page with; a repeated one is joined, and so no origin.
+std::string HeaderOf(const httplib::Request& request, const char* name) {
+  std::string joined;
+  for (auto [it, end] = request.headers.equal_range(name); it != end; ++it)
+    joined += (joined.empty() ? "" : ", ") + it->second;
+  return joined;
+}
+
+// A form that another site's page posts here saves nothing: it is refused before the page runs.
+bool RefusedAsCrossSite(const httplib::Request& request, httplib::Response& response) {
+  if (asp::IsSameOrigin(HeaderOf(request, "Origin"), HeaderOf(request, "Referer"), HeaderOf(request, "Host")))
+    return false;
+  SetRefusal(response, 403, "This form takes posts only from this site's own pages.");
+  return true;
+}
+
 }  // namespace
 
 void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
@@ -216,6 +233,7 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
 
   // A POST without a body comes here: the page runs on an empty request.
   server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response) {
+    if (RefusedAsCrossSite(request, response)) return;
     auto context = PageContextFor(request, 0, [](BYTE*, long) { return 0L; });
     PageOutput page = RunPage(context, settings);
     response.status = page.status;
@@ -224,6 +242,10 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
 
   server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response,
                                       const httplib::ContentReader& reader) {
+    if (RefusedAsCrossSite(request, response)) {
+      if (BodyLength(request) <= kDrainBytes) reader([](const char*, size_t) { return true; });
+      return;
+    }
     if (int refusal = BodyRefusal(request, settings.maxBody, SpoolFolder())) {
       if (refusal != 411 && BodyLength(request) <= kDrainBytes)
         reader([](const char*, size_t) { return true; });
