@@ -276,6 +276,7 @@ const char* const kServeUsage =
     "                   [--page-errors detailed|plain] [--max-header-bytes BYTES] [--max-headers N]\n"
     "                   [--header-timeout SECONDS] [--body-timeout SECONDS] [--body-min-rate BYTES]\n"
     "                   [--send-timeout SECONDS] [--max-parts N] [--workers N] [--shown-value N]\n"
+    "                   [--max-sessions N] [--session-rate N]\n"
     "  serves the upload page at /upload, the project chart at /chart and, with --pages, the script\n"
     "  pages and files of DIR, until SIGINT or SIGTERM; --listen defaults to 127.0.0.1:8080 (port 0\n"
     "  takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G); a page without\n"
