@@ -170,15 +170,15 @@ void SessionStore::EvictOneLocked() {
 }
 
 std::shared_ptr<SessionState> SessionStore::Create(const std::string& clientAddress) {
-  const auto now = Clock::now();
-  std::lock_guard<std::mutex> lock(m_mutex);
-  SweepLocked(now);
-  if (!TakeAllowanceLocked(clientAddress, now)) return nullptr;
-  while (m_sessions.size() >= m_maxSessions && !m_sessions.empty()) EvictOneLocked();
+  // Made before the store is locked: the random source is slow, and a refused one costs nothing.
   auto session = std::make_shared<SessionState>();
   session->id = RandomId();
   session->timeoutMinutes = m_timeoutMinutes;
-  session->lastUsed = now;
+  session->lastUsed = Clock::now();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  SweepLocked(session->lastUsed);
+  if (!TakeAllowanceLocked(clientAddress, session->lastUsed)) return nullptr;
+  while (m_sessions.size() >= m_maxSessions && !m_sessions.empty()) EvictOneLocked();
   m_sessions[session->id] = session;
   return session;
 }
