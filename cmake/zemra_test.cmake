@@ -37,6 +37,11 @@ function(zemra_test name)
     message(FATAL_ERROR "zemra_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
 
+  # A build without tests (ZEMRA_TESTS) makes no test, whatever folder asks for one.
+  if(NOT ZEMRA_BUILD_TESTS)
+    return()
+  endif()
+
   if(ARG_WINDOWS_PROGRAM)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -130,11 +130,14 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // same-origin, not no-referrer: under no-referrer a browser names even this site's own form posts
+  // "Origin: null", and the pages that act could no longer tell them from another site's; other sites
+  // still learn nothing of the addresses here.
   server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"Content-Security-Policy",
                                "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
                                "frame-ancestors 'none'"},
-                              {"Referrer-Policy", "no-referrer"}});
+                              {"Referrer-Policy", "same-origin"}});
 
   // The request object is the library's own (it is const only in the handler's signature); changing
   // its headers before routing is what keeps the body raw for the pages.
@@ -271,6 +274,7 @@ const char* const kServeUsage =
     "                   [--header-timeout SECONDS] [--body-timeout SECONDS] [--body-min-rate BYTES]\n"
     "                   [--send-timeout SECONDS] [--max-parts N] [--workers N] [--shown-value N]\n"
     "                   [--max-part-header BYTES] [--max-fields N] [--max-form BYTES]\n"
+    "                   [--max-sessions N] [--session-rate N]\n"
     "  serves the upload page at /upload, the project chart at /chart and, with --pages, the script\n"
     "  pages and files of DIR, until SIGINT or SIGTERM; --listen defaults to 127.0.0.1:8080 (port 0\n"
     "  takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G); a page without\n"

@@ -3,17 +3,12 @@
 <%
 pageStart('Send a mail');
 if (isPost()) {
-  // An attachment is a file of the upload folder, named without a path: nothing else on the server
-  // can be sent out from this form.
+  // An attachment is a plain file of the upload folder, named without a path and reached through no
+  // link: nothing else on the server can be sent out from this form.
   var attachment = field('Attachment');
-  var path = '';
-  var refused = false;
-  if (attachment !== '') {
-    if (/[\/\\]/.test(attachment) || attachment.charAt(0) == '.') refused = true;
-    else path = Application('UploadFolder') + '/' + attachment;
-  }
-  if (refused) {
-%><p class="failed">The attachment must be the name of an uploaded file.</p><%
+  var path = attachment === '' ? '' : String(Server.UploadedFile(attachment));
+  if (attachment !== '' && path === '') {
+%><p class="failed">No uploaded file is named <%= h(attachment) %>: the attachment must be the name of an uploaded file.</p><%
   } else {
     var mailer = Server.CreateObject('ZEMRA.MailComponent');
     var status = mailer.SendMail(field('GateWay'), field('RecipientAddress'), field('RecipientName'),

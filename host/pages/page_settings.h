@@ -22,6 +22,8 @@ struct PageSettings {
   uint64_t maxPartHeader;     // bytes of one part's header block in a multipart body
   uint64_t maxFields;         // fields of one form body, and of one query string
   uint64_t maxFormBytes;      // largest body that Request.Form reads
+  uint64_t maxSessions;       // live sessions of the script pages at most
+  uint64_t sessionRate;       // new sessions a minute that one client address may start (0: no limit)
 
   // Every limit at its default from kPageLimits; no upload folder.
   PageSettings();
@@ -57,6 +59,9 @@ inline constexpr PageLimit kPageLimits[] = {
   {"--max-part-header",  "ZEMRA_SERVE_MAX_PART_HEADER",  LimitKind::kBytes,   &PageSettings::maxPartHeader,    64 << 10,          1024, 16 << 20},
   {"--max-fields",       "ZEMRA_SERVE_MAX_FIELDS",       LimitKind::kCount,   &PageSettings::maxFields,        10000,             1, 10000000},
   {"--max-form",         "ZEMRA_SERVE_MAX_FORM",         LimitKind::kBytes,   &PageSettings::maxFormBytes,     4 << 20,           0, kLargestBody},
+  // Sessions: a full table evicts the sessions no request came back to first.
+  {"--max-sessions",     "ZEMRA_SERVE_MAX_SESSIONS",     LimitKind::kCount,   &PageSettings::maxSessions,      10000,             1, 10000000},
+  {"--session-rate",     "ZEMRA_SERVE_SESSION_RATE",     LimitKind::kCount,   &PageSettings::sessionRate,      60,                0, 1000000},
 };
 // clang-format on
 

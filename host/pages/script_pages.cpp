@@ -34,7 +34,7 @@ struct SiteState {
   ScriptPageOptions options;
   PageSettings settings;
   SiteState(script::Site s, const ScriptPageOptions& o, const PageSettings& p)
-      : site(std::move(s)), sessions(o.maxSessions, o.sessionMinutes), options(o), settings(p) {}
+      : site(std::move(s)), sessions(static_cast<size_t>(p.maxSessions), o.sessionMinutes, static_cast<size_t>(p.sessionRate)), options(o), settings(p) {}
 };
 
 std::string Extension(const std::string& file) {
@@ -207,6 +207,7 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
   environment->watchdog = &state->watchdog;
   environment->scriptTimeoutSeconds = options.scriptTimeoutSeconds;
   environment->defaultLanguage = options.language;
+  environment->uploadFolder = settings.uploadDir;
   // Where an upload page saves: the folder of --upload-dir, never the site itself (a saved page would run).
   CComVariant uploadFolder(WidenUtf8(settings.uploadDir).c_str());
   state->application.Values().Put("UploadFolder", uploadFolder);

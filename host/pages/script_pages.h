@@ -19,7 +19,6 @@ struct ScriptPageOptions {
   std::string language = "VBScript";  // of a page without a LANGUAGE directive
   bool detailedErrors = false;      // error pages show the message to clients on loopback
   double sessionMinutes = 20;       // Session.Timeout's default
-  size_t maxSessions = 10000;       // live sessions at most; the least recently used goes first
 };
 
 // The options of the script pages, each taking a value: --pages DIR, --script-timeout SECONDS,

@@ -10,6 +10,8 @@
 #include "host/pages/html.h"
 #include "host/pages/live_request.h"
 #include "host/pages/pages.h"
+#include "host/pages/request_body.h"
+#include "platform/asp/same_origin.h"
 #include "platform/asp/server_log.h"
 #include "platform/com/utf.h"
 
@@ -196,6 +198,22 @@ CComPtr<asp::MemoryScriptingContext> PageContextFor(const httplib::Request& requ
   return context;
 }
 
+// The headers a browser names the sending page with; a repeated one is joined, and so no origin.
+std::string HeaderOf(const httplib::Request& request, const char* name) {
+  std::string joined;
+  for (auto [it, end] = request.headers.equal_range(name); it != end; ++it)
+    joined += (joined.empty() ? "" : ", ") + it->second;
+  return joined;
+}
+
+// A form that another site's page posts here saves nothing: it is refused before the page runs.
+bool RefusedAsCrossSite(const httplib::Request& request, httplib::Response& response) {
+  if (asp::IsSameOrigin(HeaderOf(request, "Origin"), HeaderOf(request, "Referer"), HeaderOf(request, "Host")))
+    return false;
+  SetRefusal(response, 403, "This form takes posts only from this site's own pages.");
+  return true;
+}
+
 }  // namespace
 
 void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
@@ -206,6 +224,10 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
   // The page over the request's body, whichever of the two routes the library chose.
   auto run = [settings](const httplib::Request& request, const httplib::ContentReader* reader,
                         httplib::Response& response) {
+    if (RefusedAsCrossSite(request, response)) {
+      if (reader != nullptr) DropBody(request, *reader);
+      return;
+    }
     ServeWithBody(request, reader, settings, response,
                   [&](long totalBytes, const asp::BodyReader& body, httplib::Response& answer) {
                     auto context = PageContextFor(request, totalBytes, body);

@@ -2,23 +2,16 @@
 <% Option Explicit %>
 <!--#include virtual="/inc/layout_vb.inc"-->
 <%
-Dim attachment, path, refused, mailer, status, gateway
+Dim attachment, path, mailer, status, gateway
 PageStart "Send a mail"
 If IsPost() Then
-  ' An attachment is a file of the upload folder, named without a path: nothing else on the server
-  ' can be sent out from this form.
+  ' An attachment is a plain file of the upload folder, named without a path and reached through no
+  ' link: nothing else on the server can be sent out from this form.
   attachment = Field("Attachment")
   path = ""
-  refused = False
-  If attachment <> "" Then
-    If InStr(attachment, "/") > 0 Or InStr(attachment, "\") > 0 Or Left(attachment, 1) = "." Then
-      refused = True
-    Else
-      path = Application("UploadFolder") & "/" & attachment
-    End If
-  End If
-  If refused Then
-%><p class="failed">The attachment must be the name of an uploaded file.</p><%
+  If attachment <> "" Then path = Server.UploadedFile(attachment)
+  If attachment <> "" And path = "" Then
+%><p class="failed">No uploaded file is named <%= H(attachment) %>: the attachment must be the name of an uploaded file.</p><%
   Else
     Set mailer = Server.CreateObject("ZEMRA.MailComponent")
     status = mailer.SendMail(Field("GateWay"), Field("RecipientAddress"), Field("RecipientName"), _

@@ -1,8 +1,11 @@
 // Sessions and the application's values.
 #include "platform/asp/page_state.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <random>
 
 namespace zemra::asp {
@@ -35,6 +38,18 @@ bool Expired(SessionState& session, std::chrono::steady_clock::time_point now) {
   std::lock_guard<std::mutex> lock(session.mutex);
   const auto idle = std::chrono::duration<double, std::ratio<60>>(now - session.lastUsed).count();
   return idle > session.timeoutMinutes || session.abandoned;
+}
+
+// The client that an allowance of new sessions belongs to: its address, or for IPv6 its /64 network,
+// the block one host is given.
+std::string ClientKey(const std::string& address) {
+  if (address.find(':') == std::string::npos || address.rfind("::ffff:", 0) == 0) return address;
+  in6_addr a{};
+  if (inet_pton(AF_INET6, address.c_str(), &a) != 1) return address;
+  std::memset(a.s6_addr + 8, 0, 8);
+  char text[INET6_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET6, &a, text, sizeof text);
+  return std::string(text) + "/64";
 }
 
 }  // namespace
@@ -88,10 +103,10 @@ std::string ValueStore::Key(size_t n) const {
   return it->second.first;
 }
 
-SessionStore::SessionStore(size_t maxSessions, double timeoutMinutes)
-    : m_maxSessions(maxSessions), m_timeoutMinutes(timeoutMinutes) {}
+SessionStore::SessionStore(size_t maxSessions, double timeoutMinutes, size_t perClientPerMinute)
+    : m_maxSessions(maxSessions), m_timeoutMinutes(timeoutMinutes), m_perClientPerMinute(perClientPerMinute) {}
 
-void SessionStore::SweepLocked(std::chrono::steady_clock::time_point now) {
+void SessionStore::SweepLocked(Clock::time_point now) {
   // A walk over every session at most once a second; Find checks its own session's age anyway.
   if (now - m_lastSweep < std::chrono::seconds(1)) return;
   m_lastSweep = now;
@@ -99,10 +114,30 @@ void SessionStore::SweepLocked(std::chrono::steady_clock::time_point now) {
     if (Expired(*it->second, now)) it = m_sessions.erase(it);
     else ++it;
   }
+  // A client idle for a minute has its whole allowance back: nothing to remember.
+  for (auto it = m_allowances.begin(); it != m_allowances.end();) {
+    if (now - it->second.at >= std::chrono::minutes(1)) it = m_allowances.erase(it);
+    else ++it;
+  }
+}
+
+bool SessionStore::TakeAllowanceLocked(const std::string& clientAddress, Clock::time_point now) {
+  if (m_perClientPerMinute == 0) return true;
+  const double most = static_cast<double>(m_perClientPerMinute);
+  auto [it, fresh] = m_allowances.emplace(ClientKey(clientAddress), Allowance{most, now});
+  Allowance& a = it->second;
+  if (!fresh) {
+    const double minutes = std::chrono::duration<double, std::ratio<60>>(now - a.at).count();
+    a.left = std::min(most, a.left + minutes * most);
+    a.at = now;
+  }
+  if (a.left < 1) return false;
+  a.left -= 1;
+  return true;
 }
 
 std::shared_ptr<SessionState> SessionStore::Find(const std::string& id) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = Clock::now();
   std::lock_guard<std::mutex> lock(m_mutex);
   SweepLocked(now);
   auto it = m_sessions.find(id);
@@ -113,22 +148,37 @@ std::shared_ptr<SessionState> SessionStore::Find(const std::string& id) {
   }
   std::lock_guard<std::mutex> sessionLock(it->second->mutex);
   it->second->lastUsed = now;
+  it->second->returned = true;
   return it->second;
 }
 
-std::shared_ptr<SessionState> SessionStore::Create() {
+void SessionStore::EvictOneLocked() {
+  // A flood of new sessions, each used once, must not push out the sessions that people are using.
+  // lastUsed and returned are written under the store's lock as well as the session's: the store's
+  // is enough to read them.
+  auto oldest = m_sessions.end();
+  bool oldestReturned = true;
+  for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+    const SessionState& s = *it->second;
+    if (oldest == m_sessions.end() || (oldestReturned && !s.returned) ||
+        (oldestReturned == s.returned && s.lastUsed < oldest->second->lastUsed)) {
+      oldest = it;
+      oldestReturned = s.returned;
+    }
+  }
+  if (oldest != m_sessions.end()) m_sessions.erase(oldest);
+}
+
+std::shared_ptr<SessionState> SessionStore::Create(const std::string& clientAddress) {
+  // Made before the store is locked: the random source is slow, and a refused one costs nothing.
   auto session = std::make_shared<SessionState>();
   session->id = RandomId();
   session->timeoutMinutes = m_timeoutMinutes;
-  session->lastUsed = std::chrono::steady_clock::now();
+  session->lastUsed = Clock::now();
   std::lock_guard<std::mutex> lock(m_mutex);
   SweepLocked(session->lastUsed);
-  while (m_sessions.size() >= m_maxSessions && !m_sessions.empty()) {
-    auto oldest = m_sessions.begin();
-    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-      if (it->second->lastUsed < oldest->second->lastUsed) oldest = it;
-    m_sessions.erase(oldest);
-  }
+  if (!TakeAllowanceLocked(clientAddress, session->lastUsed)) return nullptr;
+  while (m_sessions.size() >= m_maxSessions && !m_sessions.empty()) EvictOneLocked();
   m_sessions[session->id] = session;
   return session;
 }

@@ -38,30 +38,46 @@ class ValueStore {
 struct SessionState {
   std::string id;
   ValueStore values;
-  std::mutex mutex;  // guards the fields below
+  std::mutex mutex;  // guards the fields below (the store writes lastUsed and returned under its own lock too)
   double timeoutMinutes = 20;
   std::chrono::steady_clock::time_point lastUsed;
   bool abandoned = false;
+  bool returned = false;  // a request after the one that made it named it: someone is using it
 };
 
 class SessionStore {
  public:
-  // At most `maxSessions` live at once (the least recently used goes first); `timeoutMinutes` for new ones.
-  SessionStore(size_t maxSessions, double timeoutMinutes);
+  // At most `maxSessions` live at once; `timeoutMinutes` for new ones; at most `perClientPerMinute`
+  // new sessions a minute for one client address (0: no limit), taken from a full minute's allowance
+  // at once if need be. When the table is full, a session that no request came back to goes first,
+  // the one idle longest; only when there is none, the session idle longest of all.
+  SessionStore(size_t maxSessions, double timeoutMinutes, size_t perClientPerMinute = 0);
   // The live session of that id, its idle time restarted; null when none (or it expired).
   std::shared_ptr<SessionState> Find(const std::string& id);
-  // A new session under a fresh random id.
-  std::shared_ptr<SessionState> Create();
+  // A new session under a fresh random id for the client at `clientAddress`; null when that client
+  // has made its allowance of new sessions already.
+  std::shared_ptr<SessionState> Create(const std::string& clientAddress = "");
   // Ends the session now (Abandon takes effect when its page ends).
   void Remove(const std::string& id);
   size_t Count();
 
  private:
-  void SweepLocked(std::chrono::steady_clock::time_point now);
+  using Clock = std::chrono::steady_clock;
+  // New sessions a client may still make now, refilled at the allowed rate.
+  struct Allowance {
+    double left;
+    Clock::time_point at;
+  };
+  void SweepLocked(Clock::time_point now);
+  // Takes one new session from the client's allowance; false when none is left.
+  bool TakeAllowanceLocked(const std::string& clientAddress, Clock::time_point now);
+  void EvictOneLocked();
   std::mutex m_mutex;
   std::map<std::string, std::shared_ptr<SessionState>> m_sessions;
+  std::map<std::string, Allowance> m_allowances;  // by client (an IPv6 client by its /64 network)
   size_t m_maxSessions;
   double m_timeoutMinutes;
+  size_t m_perClientPerMinute;
   std::chrono::steady_clock::time_point m_lastSweep{};
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/asp/binary_read.h"
+#include "platform/asp/same_origin.h"
 #include "platform/com/utf.h"
 
 namespace zemra::asp {
@@ -19,6 +20,8 @@ namespace {
 
 enum : DISPID { kItem = DISPID_VALUE, kQueryString = 1, kForm, kServerVariables, kCookies, kTotalBytes, kBinaryRead,
                 kClientCertificate };
+// The host's own member, past the web server's: whether a form post came from a page of this site.
+constexpr DISPID kIsSameOrigin = 100;
 
 constexpr HRESULT kRequestFailure = E_FAIL;
 
@@ -60,7 +63,8 @@ ScriptRequest::ScriptRequest(RequestParts parts)
                                       {"Cookies", kCookies, MemberKind::kProperty},
                                       {"ClientCertificate", kClientCertificate, MemberKind::kProperty},
                                       {"TotalBytes", kTotalBytes, MemberKind::kProperty},
-                                      {"BinaryRead", kBinaryRead, MemberKind::kMethod}}),
+                                      {"BinaryRead", kBinaryRead, MemberKind::kMethod},
+                                      {"IsSameOrigin", kIsSameOrigin, MemberKind::kMethod}}),
       m_parts(std::move(parts)),
       m_query(StringDictionary::FromUrlEncoded(Variable(m_parts.serverVariables, "QUERY_STRING"), m_parts.maxFields,
                                                &m_queryTooLarge)),
@@ -178,6 +182,16 @@ HRESULT ScriptRequest::Call(DISPID id, bool put, const CallArgs& args, VARIANT* 
         return kRequestFailure;
       }
       return BinaryRead(&count, result);
+    }
+    case kIsSameOrigin: {
+      if (args.Count() != 0) return DISP_E_BADPARAMCOUNT;
+      const NamedTexts& v = m_parts.serverVariables;
+      VariantClear(result);
+      result->vt = VT_BOOL;
+      result->boolVal = IsSameOrigin(Variable(v, "HTTP_ORIGIN"), Variable(v, "HTTP_REFERER"), Variable(v, "HTTP_HOST"))
+                            ? VARIANT_TRUE
+                            : VARIANT_FALSE;
+      return S_OK;
     }
   }
   return DISP_E_MEMBERNOTFOUND;

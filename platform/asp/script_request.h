@@ -1,7 +1,9 @@
 // The page's Request: QueryString, Form, Cookies, ServerVariables, TotalBytes and BinaryRead, and
 // Request(name) looking through QueryString, Form, Cookies and ServerVariables in that order. The body
 // is read once, either as the Form collection or by BinaryRead: whichever comes first excludes the
-// other for the rest of the page, as on the original server.
+// other for the rest of the page, as on the original server. One member is the host's own:
+// Request.IsSameOrigin() is true unless the browser says that another site's page sent the request
+// (same_origin.h); a page that acts on a post refuses it when false.
 #pragma once
 
 #include <string>

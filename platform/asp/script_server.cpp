@@ -13,6 +13,8 @@ using zemra::com::CComVariant;
 namespace {
 
 enum : DISPID { kCreateObject = 1, kHtmlEncode, kUrlEncode, kMapPath, kScriptTimeout, kUrlPathEncode };
+// The host's own member, past the web server's.
+constexpr DISPID kUploadedFile = 100;
 
 DISPID FindId(IDispatch* object, const char16_t* name) {
   std::u16string copy = name;
@@ -38,7 +40,8 @@ ScriptServer::ScriptServer(ServerHooks hooks)
                                      {"URLEncode", kUrlEncode, MemberKind::kMethod},
                                      {"URLPathEncode", kUrlPathEncode, MemberKind::kMethod},
                                      {"MapPath", kMapPath, MemberKind::kMethod},
-                                     {"ScriptTimeout", kScriptTimeout, MemberKind::kProperty}}),
+                                     {"ScriptTimeout", kScriptTimeout, MemberKind::kProperty},
+                                     {"UploadedFile", kUploadedFile, MemberKind::kMethod}}),
       m_hooks(std::move(hooks)) {}
 
 ScriptServer::~ScriptServer() { EndPage(); }
@@ -103,6 +106,8 @@ HRESULT ScriptServer::Call(DISPID id, bool put, const CallArgs& args, VARIANT* r
       }
       return TextResult(file, result);
     }
+    case kUploadedFile:
+      return TextResult(m_hooks.uploadedFile ? m_hooks.uploadedFile(text) : std::string(), result);
     case kScriptTimeout: {
       if (!put) {
         VariantClear(result);

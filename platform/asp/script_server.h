@@ -1,6 +1,7 @@
 // The page's Server: CreateObject by ProgID through the class registry (a class with page hooks gets
 // OnStartPage with the page's scripting context at creation and OnEndPage when the page ends; every
-// object made here is released then), HTMLEncode, URLEncode, MapPath and ScriptTimeout.
+// object made here is released then), HTMLEncode, URLEncode, MapPath and ScriptTimeout, and one member
+// of the host's own: UploadedFile(name), the path of a plain file that an upload saved, or "".
 #pragma once
 
 #include <functional>
@@ -21,6 +22,8 @@ struct ServerHooks {
   std::function<bool(const std::string& path, std::string* file, std::string* why)> mapPath;
   std::function<long()> scriptTimeout;          // seconds
   std::function<void(long)> setScriptTimeout;   // seconds
+  // The path of the upload folder's plain file `name`, "" when there is none by that name.
+  std::function<std::string(const std::string& name)> uploadedFile;
 };
 
 class ScriptServer final : public AutomationObject<IServer> {

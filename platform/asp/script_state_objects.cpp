@@ -68,7 +68,7 @@ HRESULT CallValueMember(ValueStore& store, IDispatch* self, DISPID id, bool put,
 }
 
 ScriptSession::ScriptSession(SessionStore* store, std::string cookieId, std::string cookieName,
-                             std::function<void(const std::string&)> setCookie)
+                             std::function<void(const std::string&)> setCookie, std::string clientAddress)
     : AutomationObject(IID_ISessionObject, {{"Item", kItem, MemberKind::kProperty},
                                             {"Contents", kContents, MemberKind::kProperty},
                                             {"Remove", kRemove, MemberKind::kMethod},
@@ -81,17 +81,20 @@ ScriptSession::ScriptSession(SessionStore* store, std::string cookieId, std::str
       m_store(store),
       m_cookieId(std::move(cookieId)),
       m_cookieName(std::move(cookieName)),
-      m_setCookie(std::move(setCookie)) {}
+      m_setCookie(std::move(setCookie)),
+      m_clientAddress(std::move(clientAddress)) {}
 
-SessionState& ScriptSession::State() {
+SessionState* ScriptSession::State() {
   if (!m_state && !m_cookieId.empty()) m_state = m_store->Find(m_cookieId);
-  if (!m_state) {
-    m_state = m_store->Create();
+  if (!m_state && !m_refused) {
+    m_state = m_store->Create(m_clientAddress);
+    m_refused = !m_state;
+    if (m_refused) return nullptr;
     // HttpOnly: page script in the browser never sees the id; SameSite=Lax keeps it off
     // cross-site form posts.
     if (m_setCookie) m_setCookie(m_cookieName + "=" + m_state->id + "; Path=/; HttpOnly; SameSite=Lax");
   }
-  return *m_state;
+  return m_state.get();
 }
 
 void ScriptSession::EndPage() {
@@ -105,7 +108,12 @@ void ScriptSession::EndPage() {
 }
 
 HRESULT ScriptSession::Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) {
-  SessionState& state = State();
+  SessionState* found = State();
+  if (found == nullptr) {
+    failure->text = "Session: this client has started too many sessions; try again in a minute";
+    return E_FAIL;
+  }
+  SessionState& state = *found;
   if (put && (id == kSessionId || id == kAbandon)) return DISP_E_MEMBERNOTFOUND;
   switch (id) {
     case kSessionId:

@@ -16,20 +16,26 @@ namespace zemra::asp {
 class ScriptSession final : public AutomationObject<ISessionObject> {
  public:
   // `cookieId` is the id the request's cookie named ("" when none); `setCookie` receives the
-  // Set-Cookie value when a new session is made.
+  // Set-Cookie value when a new session is made for the client at `clientAddress`.
   ScriptSession(SessionStore* store, std::string cookieId, std::string cookieName,
-                std::function<void(const std::string&)> setCookie);
+                std::function<void(const std::string&)> setCookie, std::string clientAddress = "");
   // At the page's end: an abandoned session goes.
   void EndPage();
+  // True when the page needed a new session and the client had made too many already (every use
+  // of Session then fails).
+  bool Refused() const { return m_refused; }
 
  protected:
   HRESULT Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) override;
 
  private:
-  SessionState& State();
+  // The page's session, found or made at its first use; null when it could not be made.
+  SessionState* State();
   SessionStore* m_store;
   std::string m_cookieId, m_cookieName;
   std::function<void(const std::string&)> m_setCookie;
+  std::string m_clientAddress;
+  bool m_refused = false;
   std::shared_ptr<SessionState> m_state;
 };
 

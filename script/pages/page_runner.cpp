@@ -11,6 +11,7 @@
 #include "script/engine.h"
 #include "script/pages/page_code.h"
 #include "script/pages/page_source.h"
+#include "script/pages/uploaded_file.h"
 
 namespace zemra::script {
 
@@ -31,6 +32,26 @@ std::string ErrorHtml(const std::string& title, const std::string& detail) {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + asp::HtmlEncode(title) +
          "</title></head>\n<body>\n<h1>" + asp::HtmlEncode(title) + "</h1>\n<p>The page could not be completed.</p>\n" +
          (detail.empty() ? "" : "<pre>" + asp::HtmlEncode(detail) + "</pre>\n") + "</body></html>\n";
+}
+
+std::string Variable(const asp::NamedTexts& variables, const std::string& name) {
+  for (const auto& [n, v] : variables)
+    if (n == name) return v;
+  return "";
+}
+
+// A page that needed a new session for a client that has started too many: 429, come back later.
+asp::ResponseOutput TooManySessionsOutput() {
+  asp::ResponseOutput out;
+  out.status = 429;
+  out.reason = "Too Many Requests";
+  out.contentType = "text/html";
+  out.charset = "utf-8";
+  out.headers.emplace_back("Retry-After", "60");
+  out.body = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Too many sessions</title></head>\n"
+             "<body>\n<h1>Too many sessions</h1>\n<p>Your address has started more sessions than this server allows in "
+             "a minute. Try again in a minute.</p>\n</body></html>\n";
+  return out;
 }
 
 asp::ResponseOutput ErrorOutput(const std::string& detail, bool show) {
@@ -70,6 +91,7 @@ asp::ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
   long token = 0;
 
   const std::string cookieId = CookieValue(call.request.serverVariables, env.sessionCookie);
+  const std::string clientAddress = Variable(call.request.serverVariables, "REMOTE_ADDR");
   CComPtr<asp::ScriptResponse> response;
   response.Attach(new asp::ScriptResponse([&] {
                                           stopped = true;
@@ -87,12 +109,14 @@ asp::ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
     timeout = seconds;
     env.watchdog->Move(token, started + std::chrono::seconds(seconds));
   };
+  hooks.uploadedFile = [&](const std::string& name) { return UploadedFilePath(env.uploadFolder, name); };
   CComPtr<asp::ScriptServer> server;
   server.Attach(new asp::ScriptServer(hooks));
   asp::ScriptResponse* responseRaw = response;
   CComPtr<asp::ScriptSession> session;
   session.Attach(new asp::ScriptSession(env.sessions, cookieId, env.sessionCookie,
-                                        [responseRaw](const std::string& c) { responseRaw->AddHostCookie(c); }));
+                                        [responseRaw](const std::string& c) { responseRaw->AddHostCookie(c); },
+                                        clientAddress));
   CComPtr<asp::ScriptApplication> application;
   application.Attach(new asp::ScriptApplication(env.application, [&] { return stopped.load(); }));
   CComPtr<asp::ScriptContext> context;
@@ -130,7 +154,9 @@ asp::ResponseOutput RunScriptPage(const PageEnvironment& env, PageCall call) {
       detail = where.file + ": the page ran longer than its time limit of " + std::to_string(timeout) + " s";
     else
       detail = where.file + " line " + std::to_string(where.line) + ": " + scriptError.message;
+    if (session->Refused()) detail = where.file + ": no new session for " + clientAddress + ", which started too many";
     asp::WriteServerLog("zemra serve: " + detail);
+    if (session->Refused() && !response->HeadersSent()) return TooManySessionsOutput();
     if (!response->HeadersSent()) {
       asp::ResponseOutput out = ErrorOutput(detail, call.showDetails);
       for (const std::string& c : response->TakeOutput().setCookies) out.setCookies.push_back(c);

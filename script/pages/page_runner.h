@@ -23,6 +23,7 @@ struct PageEnvironment {
   long scriptTimeoutSeconds = 90;
   std::string defaultLanguage = "VBScript";  // of a page without a LANGUAGE directive
   std::string sessionCookie = "ZEMRASESSIONID";
+  std::string uploadFolder;  // where Server.UploadedFile looks; "" finds nothing
 };
 
 struct PageCall {

@@ -43,13 +43,20 @@ std::vector<std::string> Segments(const std::string& path) {
   return parts;
 }
 
-bool IsSourceOnly(const std::string& name) {
-  // Include files and application files are script source, never content.
-  auto dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == "inc" || ext == "asa";
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Include files and application files are script source, never content; an editor's backup or swap
+// file and a copy kept aside ("page.asp~", "page.asp.bak") hold a page's source as text.
+bool IsNeverServed(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Trailing dots and spaces, which some file systems drop from a name, change nothing.
+  name.erase(name.find_last_not_of(". ") + 1);
+  for (const char* end : {".inc", ".asa", "~", ".bak", ".old", ".orig", ".swp"})
+    if (EndsWith(name, end)) return true;
+  return false;
 }
 
 }  // namespace
@@ -108,7 +115,8 @@ Site::Lookup Site::Resolve(const std::string& rawPath, std::string* file, std::s
     }
     return Lookup::kNotFound;
   }
-  if (!fs::is_regular_file(real, ec) || IsSourceOnly(real)) return Lookup::kNotFound;
+  // Both the name asked for and the file it leads to (through a link) count.
+  if (!fs::is_regular_file(real, ec) || IsNeverServed(real) || IsNeverServed(joined)) return Lookup::kNotFound;
   *file = real;
   *urlPath = decoded.empty() ? "/" : decoded;
   return Lookup::kFile;

@@ -1,7 +1,8 @@
 // The folder that `zemra serve --pages DIR` serves, and the one rule for every path into it: a request
 // path, an include and Server.MapPath all resolve to a file whose real path (links followed) lies
 // inside the folder, or to nothing. Request paths refuse "..", ".", encoded slashes and backslashes,
-// NUL and control characters outright; names starting with "." are never served.
+// NUL and control characters outright; names starting with "." are never served, nor include files
+// nor backups (names ending in "~", ".bak", ".old", ".orig" or ".swp", in any case).
 #pragma once
 
 #include <optional>

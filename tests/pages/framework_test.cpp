@@ -88,6 +88,7 @@ const std::vector<std::pair<std::string, std::string>> kJScriptPages = {
     {"mappath.asp",
      "<%= Server.MapPath('x.txt') %>|<%= Server.MapPath('/sub/y') %>|"
      "<% try { Server.MapPath('../../..'); } catch (e) { Response.Write('refused'); } %>"},
+    {"origin.asp", "<%= Request.IsSameOrigin() ? 'same' : 'other' %>"},
     {"plain.txt", "just text\n"},
     {".hidden.txt", "secret\n"},
 };
@@ -149,6 +150,7 @@ const std::vector<std::pair<std::string, std::string>> kVBScriptPages = {
     {"mappath.asp",
      "<%= Server.MapPath(\"x.txt\") %>|<%= Server.MapPath(\"/sub/y\") %>|"
      "<% On Error Resume Next\nServer.MapPath \"../../..\"\nIf Err.Number <> 0 Then Response.Write \"refused\"\n%>"},
+    {"origin.asp", "<% If Request.IsSameOrigin() Then Response.Write \"same\" Else Response.Write \"other\" %>"},
     {"plain.txt", "just text\n"},
     {".hidden.txt", "secret\n"},
 };
@@ -306,6 +308,47 @@ TEST_P(Pages, SessionsLastAcrossRequestsUntilTheyExpireOrAreAbandoned) {
   EXPECT_TRUE(Contains(Get("/session.asp", {"-c", jar, "-b", jar}).body, "count=1;"));
 }
 
+// One address may start only so many sessions a minute; a full table evicts the sessions that no
+// request came back to before the one a person is using.
+TEST_P(Pages, SessionFloodsNeitherEvictUsersNorGoOnForever) {
+  Start({"--max-sessions", "3", "--session-rate", "6"});
+  const std::string jar = m_dir.File("scratch/jar");
+  EXPECT_TRUE(Contains(Get("/session.asp", {"-c", jar, "-b", jar}).body, "count=1;"));
+  EXPECT_TRUE(Contains(Get("/session.asp", {"-c", jar, "-b", jar}).body, "count=2;"));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Get("/session.asp").status, 200) << i;
+  EXPECT_TRUE(Contains(Get("/session.asp", {"-c", jar, "-b", jar}).body, "count=3;"));
+
+  Reply refused = Get("/session.asp");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_TRUE(Contains(refused.headers, "Retry-After: 60")) << refused.headers;
+  EXPECT_FALSE(Contains(refused.headers, "Set-Cookie"));
+  EXPECT_TRUE(Contains(m_server->Log(), "/session.asp: no new session for 127.0.0.1")) << m_server->Log();
+  // Pages without a session and the sessions already made go on as before.
+  EXPECT_EQ(Get("/nosession.asp").status, 200);
+  EXPECT_TRUE(Contains(Get("/session.asp", {"-c", jar, "-b", jar}).body, "count=4;"));
+}
+
+// What a browser says of the page that sent a request, as Request.IsSameOrigin reads it.
+TEST_P(Pages, IsSameOriginTellsAnotherSitesFormsApart) {
+  Start();
+  const std::string self = "http://127.0.0.1:" + std::to_string(m_server->Port());
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "same"},
+      {{"-H", "Origin: " + self}, "same"},
+      {{"-H", "Referer: " + self + "/form.asp"}, "same"},
+      {{"-H", "Origin: http://evil.example"}, "other"},
+      {{"-H", "Origin: null"}, "other"},
+      {{"-H", "Referer: http://evil.example/form.html"}, "other"},
+      {{"-H", "Origin: http://evil.example", "-H", "Referer: " + self + "/"}, "other"},
+      {{"-H", "Origin: " + self, "-H", "Origin: http://evil.example"}, "other"},
+  };
+  for (const auto& [headers, expected] : cases) {
+    std::vector<std::string> args = headers;
+    args.insert(args.end(), {"--data", "a=1"});
+    EXPECT_EQ(Get("/origin.asp", args).body, expected) << (headers.empty() ? "" : headers.back());
+  }
+}
+
 TEST_P(Pages, ApplicationLockHoldsUnderFiftyConcurrentPages) {
   Start();
   std::vector<Child> clients;
@@ -364,6 +407,10 @@ TEST_P(Pages, DetailedErrorsShowTheMessageOnLoopback) {
 }
 
 TEST_P(Pages, PathTricksAreRefusedAndSourceNeverSent) {
+  // Copies of a page kept aside by an editor or by hand hold its source as text.
+  for (const char* name : {"page.asp.bak", "page.asp~", "notes.OLD", "draft.Orig", "page.asp.swp", "trail.bak."})
+    WriteFile(Site() + "/" + name, "<% secret %>\n");
+  ASSERT_EQ(symlink("page.asp.bak", (Site() + "/innocent.txt").c_str()), 0);
   Start();
   struct Case {
     const char* path;
@@ -373,6 +420,10 @@ TEST_P(Pages, PathTricksAreRefusedAndSourceNeverSent) {
       {"/sub%5cnested.asp", 400}, {"/plain.txt%00.asp", 400},        {"/out/leak.txt", 400},
       {"/leak.txt", 400},         {"/.hidden.txt", 404},             {"/inc/lib.inc", 404},
       {"/nothing.asp", 404},      {"/plain.txt", 200},
+      {"/page.asp.bak", 404},     {"/page.asp~", 404},               {"/page.asp%7E", 404},
+      {"/page.asp%2ebak", 404},   {"/notes.OLD", 404},               {"/draft.Orig", 404},
+      {"/page.asp.swp", 404},     {"/trail.bak.", 404},              {"/trail.bak%2E", 404},
+      {"/innocent.txt", 404},
   };
   for (const Case& c : cases) {
     Reply r = Get(c.path);

@@ -35,12 +35,12 @@ for (const set of pageSets) {
         html: () => page.content(),
         fill: (sel, value) => page.locator(sel).fill(value),
         setFiles: async (sel, file) => (await page.$(sel)).uploadFile(file),
-        async submit() {
+        async submit(status = 200) {
           const [response] = await Promise.all([
             page.waitForNavigation({ waitUntil: 'load', timeout: 120000 }),
             page.click('form:last-of-type button[type=submit]'),
           ]);
-          if (response) assert.equal(response.status(), 200, await response.text());
+          if (response) assert.equal(response.status(), status, await response.text());
         },
         async click(sel) {
           await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: 60000 }), page.click(sel)]);

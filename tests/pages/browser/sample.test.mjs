@@ -39,12 +39,12 @@ for (const set of pageSets) {
         html: () => page.content(),
         fill: (sel, value) => page.fill(sel, value),
         setFiles: (sel, file) => page.setInputFiles(sel, file),
-        async submit() {
+        async submit(status = 200) {
           const [response] = await Promise.all([
             page.waitForResponse((r) => r.request().method() === 'POST', { timeout: 120000 }),
             page.click('form:last-of-type button[type=submit]'),
           ]);
-          assert.equal(response.status(), 200, await response.text());
+          assert.equal(response.status(), status, await response.text());
           await page.waitForLoadState('load');
         },
         async click(sel) {

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -95,12 +96,27 @@ export async function startSite() {
   };
 }
 
+// Another site (another origin: a port of its own) whose page holds a form that posts `fields` to
+// `action`. Resolves to { url, close() }.
+async function startOtherSite(action, fields) {
+  const inputs = Object.entries(fields).map(([name, value]) => `<input type="hidden" name="${name}" value="${value}">`);
+  const html = `<!DOCTYPE html><html><body><form method="post" action="${action}">${inputs.join('')}` +
+               '<button type="submit">Win a prize</button></form></body></html>';
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
 // The sample pages come twice: in JScript at the site's root and in VBScript under /vb.
 export const pageSets = [{ language: 'JScript', prefix: '' }, { language: 'VBScript', prefix: '/vb' }];
 
-// The walk through one page set: export, import, the chart of the imported project, upload, mail. `d` is the driver:
-// goto, reload, text, attr, count, html, fill, setFiles, submit (posts the page's last form, checks
-// 200), click (follows a link or button to a new page), shoot (screenshot of one element).
+// The walk through one page set: export, import, the chart of the imported project, upload, mail, and
+// another site's forged mail form. `d` is the driver: goto, reload, text, attr, count, html, fill,
+// setFiles, submit(status) (posts the page's last form, checks the status, 200 unless given), click
+// (follows a link or button to a new page), shoot (screenshot of one element).
 export async function walkSamplePages(d, site, browserName, { language, prefix }) {
   const { url, folders } = site;
   await d.goto(`${url}${prefix}/`);
@@ -176,5 +192,18 @@ export async function walkSamplePages(d, site, browserName, { language, prefix }
   await d.fill('input[name=Attachment]', '../registry.reg');
   await d.submit();
   assert.match(await d.text('body'), /must be the name of an uploaded file/);
+  assert.equal(fs.readdirSync(folders.mailbox).filter((n) => n.endsWith('.eml')).length, 1);
+
+  // The same form on another site's page: the browser names that page's origin, the page refuses.
+  const other = await startOtherSite(`${url}${prefix}/mail.asp`, {
+    GateWay: '127.0.0.1', RecipientAddress: 'ann@example.test', FromAddress: 'zemra@example.test', Subject: 'forged',
+  });
+  try {
+    await d.goto(other.url);
+    await d.submit(403);
+    assert.match(await d.text('body'), /only from this site/);
+  } finally {
+    await other.close();
+  }
   assert.equal(fs.readdirSync(folders.mailbox).filter((n) => n.endsWith('.eml')).length, 1);
 }
