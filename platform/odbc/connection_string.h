@@ -23,8 +23,9 @@ class ConnectText;
 
 inline namespace literals {
 // "Driver=...;Database=..."_connect. A literal suffix takes string literals alone, so this is the
-// one way to write a ConnectText.
-ConnectText operator""_connect(const char* text, std::size_t length);
+// one way to write a ConnectText (calling the operator by its name is the one way round it, and
+// review refuses it).
+inline ConnectText operator""_connect(const char* text, std::size_t length);
 }  // namespace literals
 
 // A whole connection string, the only kind that CDatabase::OpenEx takes. Not every driver honours
