@@ -159,6 +159,15 @@ TEST_P(JobLogin, ChartDrawsTheNamedDataSourceWhateverThePasswordHolds) {
     SCOPED_TRACE(pwd);
     const std::string page = post(WithPassword(m_product, pwd), pwd);
     EXPECT_NE(page.find("<p id=\"summary\">"), std::string::npos) << page;
+    // The same text as the user name: SQLite takes no login and reads the named database, and
+    // PostgreSQL knows no such role; neither reaches the other database.
+    TestDb hostileUser = m_product;
+    hostileUser.uid = pwd;
+    const std::string answer = post(hostileUser, m_product.pwd);
+    EXPECT_NE(answer.find(GetParam() == Backend::kSqlite ? "<p id=\"summary\">"
+                                                         : "cannot be read with these credentials"),
+              std::string::npos)
+        << answer;
   }
   // Cut at the NUL, the password would be the role's; the whole of it is refused instead.
   const TestDb login = WithPassword(m_product, "a");
