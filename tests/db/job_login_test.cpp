@@ -177,8 +177,9 @@ TEST_P(JobLogin, ChartDrawsTheNamedDataSourceWhateverThePasswordHolds) {
   EXPECT_FALSE(Exists(m_marker)) << "a library named in a password was loaded into the page host";
 }
 
-// The job methods, called by name as a page calls them: a NUL inside either password fails the job
-// with the open-failure code of that side, where the password cut at the NUL would open it.
+// The job methods and the data-source check, called by name as a page calls them: a NUL inside
+// either password fails the job with the open-failure code of that side, and the check answers 0,
+// where the password cut at the NUL would open the data source.
 TEST_P(JobLogin, JobMethodsRefuseANulInsideAPassword) {
   setenv("ZEMRA_REGISTRY", m_host.Env()["ZEMRA_REGISTRY"].c_str(), 1);
   const TestDb product = WithPassword(m_product, "a");
@@ -214,6 +215,17 @@ TEST_P(JobLogin, JobMethodsRefuseANulInsideAPassword) {
     SCOPED_TRACE(c.member);
     EXPECT_EQ(run(cut, "a"), std::to_string(c.fromFails));
     EXPECT_EQ(run("a", cut), std::to_string(c.toFails));
+    // The data-source check answers 0 (does not open) for the same password.
+    auto check = [&](const std::string& pwd) {
+      zemra::com::CComVariant result;
+      EXPECT_EQ(object->Call("IsODBCValid", {TextArgument(product.dsn), TextArgument(product.uid), TextArgument(pwd)},
+                             &result, &error),
+                S_OK)
+          << error.message;
+      return ResultText(result).value_or("");
+    };
+    EXPECT_EQ(check("a"), "2");
+    EXPECT_EQ(check(cut), "0");
   }
   EXPECT_EQ(QueryRows(exchange, "SELECT count(*) FROM project_information")[0][0], "0");
 }
