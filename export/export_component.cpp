@@ -8,15 +8,16 @@
 
 namespace zemra::exporting {
 
-using zemra::frame::ToNarrow;
+using zemra::frame::ToNarrowWhole;
 
 STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD, BSTR DestinationDSN,
                                  BSTR DestinationUID, BSTR DestinationPWD, LONG ProjectID, INT* Result) {
   if (Result == nullptr) return E_POINTER;
   try {
-    *Result = m_exporter.ExportData(ToNarrow(SourceDSN), ToNarrow(SourceUID), ToNarrow(SourcePWD),
-                                    ToNarrow(DestinationDSN), ToNarrow(DestinationUID), ToNarrow(DestinationPWD),
-                                    ProjectID);
+    // Whole texts: a NUL inside a login is refused by the opening, never cut off before it.
+    *Result = m_exporter.ExportData(ToNarrowWhole(SourceDSN), ToNarrowWhole(SourceUID),
+                                    ToNarrowWhole(SourcePWD), ToNarrowWhole(DestinationDSN),
+                                    ToNarrowWhole(DestinationUID), ToNarrowWhole(DestinationPWD), ProjectID);
   } catch (...) {
     *Result = kExportDestinationFailed;  // the texts could not even be converted: nothing was opened or written
   }

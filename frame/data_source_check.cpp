@@ -47,7 +47,7 @@ int CheckDataSource(const std::string& dsn, const std::string& uid, const std::s
 HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
   if (Result == nullptr) return E_POINTER;
   try {
-    *Result = CheckDataSource(ToNarrow(DSN), ToNarrow(UID), ToNarrow(PWD));
+    *Result = CheckDataSource(ToNarrowWhole(DSN), ToNarrowWhole(UID), ToNarrowWhole(PWD));
   } catch (...) {
     *Result = 0;  // nothing but a database answer may reach the page
   }

@@ -64,7 +64,8 @@ inline constexpr SecretSettingDefinition kResourcePasswordSetting {"ZEMRA_RESOUR
 
 // Every component: ZEMRA_REGISTRY, the class registry file, belongs to the runtime (Registry::kPathSetting
 // in platform/com/registry.h): installed /var/lib/zemra/registry.reg, else
-// ${XDG_DATA_HOME:-~/.local/share}/zemra/registry.reg.
+// ${XDG_DATA_HOME:-~/.local/share}/zemra/registry.reg. So does ZEMRA_REGISTRY_MAX_BYTES, the largest
+// registry file read (Registry::kMaxBytesSetting, default Registry::kDefaultMaxBytes, 16 MiB).
 // clang-format on
 
 // Returns the setting's value, or its default when it is unset or empty ("" for a null default).

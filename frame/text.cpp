@@ -17,6 +17,22 @@ std::string ToNarrow(BSTR text) {
   return NarrowUtf16(text, SysStringLen(text));
 }
 
+std::string ToNarrowWhole(BSTR text) {
+  std::string out;
+  if (text == nullptr) return out;
+  const size_t length = SysStringLen(text);
+  // NarrowUtf16 ends at a NUL, so each run between NULs goes through it on its own.
+  for (size_t start = 0; start <= length;) {
+    size_t end = start;
+    while (end < length && text[end] != 0) ++end;
+    out += NarrowUtf16(text + start, end - start);
+    if (end == length) break;
+    out += '\0';
+    start = end + 1;
+  }
+  return out;
+}
+
 BSTR ToWideResult(const char* text) {
   if (text == nullptr) text = "";
   try {

@@ -28,6 +28,20 @@ TEST(ToNarrow, CutsAtNulAndEncodesUtf8) {
   EXPECT_EQ(ToNarrow(surrogate), "x\xEF\xBF\xBDy");
 }
 
+TEST(ToNarrowWhole, KeepsEveryNulAndEncodesUtf8AroundThem) {
+  EXPECT_EQ(ToNarrowWhole(nullptr), "");
+  struct Case {
+    std::u16string wide;
+    std::string narrow;
+  } cases[] = {
+      {u"", ""},
+      {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+      {std::u16string(u"\0", 1), std::string("\0", 1)},
+      {std::u16string(u"\u00fc\0\0\u20ac\0", 5), std::string("\xC3\xBC\0\0\xE2\x82\xAC\0", 8)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToNarrowWhole(CComBSTR(c.wide)), c.narrow);
+}
+
 TEST(ToWideResult, DecodesUtf8AndKeepsStrayBytes) {
   struct Case {
     const char* narrow;

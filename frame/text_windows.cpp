@@ -19,6 +19,18 @@ std::string ToNarrow(BSTR text) {
   return out;
 }
 
+std::string ToNarrowWhole(BSTR text) {
+  if (text == nullptr) return std::string();
+  // With the length given, the converter carries a NUL inside through as a NUL.
+  const int length = static_cast<int>(SysStringLen(text));
+  if (length == 0) return std::string();
+  int size = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, length, &out[0], size, nullptr, nullptr);
+  return out;
+}
+
 BSTR ToWideResult(const char* text) {
   if (text == nullptr) text = "";
   const int length = static_cast<int>(std::char_traits<char>::length(text));

@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "platform/com/creation.h"
+#include "platform/com/registry.h"
 #include "platform/com/utf.h"
 
 namespace zemra::host {
 
 using zemra::com::CComVariant;
+using zemra::com::DescribeRegistryFailure;
+using zemra::com::Registry;
 using zemra::com::NarrowUtf16;
 using zemra::com::WidenUtf8;
 
@@ -72,7 +75,8 @@ std::optional<DispatchObject> DispatchObject::Create(const std::string& progId, 
   CLSID clsid;
   HRESULT hr = CLSIDFromProgIDA(progId, &clsid);
   if (FAILED(hr)) {
-    *error = {hr, "no component is registered as " + progId};
+    const std::string why = DescribeRegistryFailure(hr, Registry::DefaultPath());
+    *error = {hr, why.empty() ? "no component is registered as " + progId : why};
     return std::nullopt;
   }
   DispatchObject object;

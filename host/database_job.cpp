@@ -7,14 +7,12 @@
 
 #include "host/command_options.h"
 #include "host/job_progress.h"
-#include "platform/odbc/connection_string.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
 namespace zemra::host {
 
 using zemra::com::CComVariant;
-using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -28,7 +26,9 @@ int ReportFailure(const char* command, const AutomationError& error) {
 std::optional<long> CountRows(const JobDatabase& db, const std::string& query, std::string* error) {
   try {
     CDatabase connection;
-    connection.OpenEx(BuildConnectionString(db.dsn, db.user, db.password), CDatabase::noOdbcDialog);
+    // The three apart, as the job itself opened them: a password holding ";Database=..." must not
+    // point the count at another file.
+    connection.OpenDataSource(db.dsn, db.user, db.password, CDatabase::noOdbcDialog);
     CRecordset count(&connection);
     count.Open(CRecordset::forwardOnly, query.c_str());
     std::string text;

@@ -22,6 +22,7 @@ using zemra::com::CComPtr;
 using zemra::com::FormatGuid;
 using zemra::com::GuidFromString;
 using zemra::com::LoadLibraryEntry;
+using zemra::com::DescribeRegistryFailure;
 using zemra::com::LoadRegistry;
 using zemra::com::NarrowUtf16;
 using zemra::com::Registry;
@@ -176,7 +177,9 @@ int ListRegistered() {
   Registry registry;
   HRESULT hr = LoadRegistry(&registry);
   if (FAILED(hr)) {
-    std::cerr << "zemra: cannot read the registry " << Registry::DefaultPath() << " (" << HexHResult(hr) << ")\n";
+    const std::string why = DescribeRegistryFailure(hr, Registry::DefaultPath());
+    std::cerr << "zemra: " << (why.empty() ? "cannot read the registry " + Registry::DefaultPath() : why) << " ("
+              << HexHResult(hr) << ")\n";
     return 1;
   }
   std::cout << "registry: " << Registry::DefaultPath() << "\n";

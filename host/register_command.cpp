@@ -15,6 +15,7 @@
 
 namespace zemra::host {
 
+using zemra::com::DescribeRegistryFailure;
 using zemra::com::LoadLibraryEntry;
 using zemra::com::Registry;
 using zemra::com::RunningInstallPlace;
@@ -98,8 +99,9 @@ int RunRegister(const std::vector<std::string>& args) {
     std::string keptAs;
     HRESULT hr = SetAsideUnreadableRegistry(path, &keptAs);
     if (FAILED(hr)) {
-      std::cerr << "zemra: the registry " << path << " cannot be read and cannot be set aside ("
-                << HexHResult(hr) << ")\n";
+      const std::string why = DescribeRegistryFailure(hr, path);
+      std::cerr << "zemra: " << (why.empty() ? "the registry " + path + " cannot be read and cannot be set aside" : why)
+                << " (" << HexHResult(hr) << ")\n";
       return 1;
     }
     if (!keptAs.empty())

@@ -8,7 +8,7 @@
 
 namespace zemra::importing {
 
-using zemra::frame::ToNarrow;
+using zemra::frame::ToNarrowWhole;
 using zemra::frame::ToWideResult;
 
 namespace {
@@ -28,8 +28,9 @@ STDMETHODIMP CImport::ImportToORLO(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDS
                                    LONG MSPROJID, INT* RetVal) {
   if (RetVal == nullptr) return E_POINTER;
   try {
-    *RetVal = m_importer.ImportToORLO(ToNarrow(MSDSN), ToNarrow(MSUID), ToNarrow(MSPWD), ToNarrow(WQDSN),
-                                      ToNarrow(WQUID), ToNarrow(WQPWD), MSPROJID);
+    // Whole texts: a NUL inside a login is refused by the opening, never cut off before it.
+    *RetVal = m_importer.ImportToORLO(ToNarrowWhole(MSDSN), ToNarrowWhole(MSUID), ToNarrowWhole(MSPWD),
+                                      ToNarrowWhole(WQDSN), ToNarrowWhole(WQUID), ToNarrowWhole(WQPWD), MSPROJID);
   } catch (...) {
     *RetVal = kImportOtherFailure;
   }

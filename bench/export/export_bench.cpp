@@ -44,7 +44,7 @@ Figures Measure(Backend backend, double scale, int rounds) {
   TestDb product = CreateSchemaDb(backend, SchemaKind::kProduct);
   {
     CDatabase p;
-    p.OpenEx(product.ConnectionString(), CDatabase::noOdbcDialog);
+    p.OpenDataSource(product.Login(), CDatabase::noOdbcDialog);
     GenerateProduct(p, size);
   }
   auto run = [&](bool record) {

@@ -43,7 +43,7 @@ Figures Measure(Backend backend, double scale, int rounds) {
   TestDb exchange = CreateSchemaDb(backend, SchemaKind::kExchange);
   {
     CDatabase x;
-    x.OpenEx(exchange.ConnectionString(), CDatabase::noOdbcDialog);
+    x.OpenDataSource(exchange.Login(), CDatabase::noOdbcDialog);
     GenerateExchange(x, size);
   }
   auto run = [&](bool record) {

@@ -11,13 +11,11 @@
 #include "host/pages/request_body.h"
 #include "host/pages/script_pages.h"
 #include "platform/asp/string_dictionary.h"
-#include "platform/odbc/connection_string.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
 namespace zemra::host::pages {
 
-using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -138,7 +136,9 @@ void AddChartPage(httplib::Server& server, const PageSettings& settings) {
       Project p;
       try {
         CDatabase db;
-        db.OpenEx(BuildConnectionString(dsn, uid, Value(form, "pwd")), CDatabase::noOdbcDialog);
+        // Never as a connection string: a form value would add attributes (a library to load, another
+        // file) that the SQLite driver honours whatever braces surround them.
+        db.OpenDataSource(dsn, uid, Value(form, "pwd"), CDatabase::noOdbcDialog);
         if (!ReadExchange(db, project, &p)) ReadProduct(db, project, &p);
         db.Close();
         const std::string title = "Project " + std::to_string(project) + (p.name.empty() ? "" : ": " + p.name) +

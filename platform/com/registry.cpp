@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <sstream>
 
 #include "platform/com/install_place.h"
@@ -15,6 +16,7 @@
 
 namespace zemra::com {
 
+using zemra::settings::IntegerSetting;
 using zemra::settings::PathSetting;
 using zemra::settings::RawSetting;
 using zemra::settings::Setting;
@@ -83,25 +85,61 @@ int MakeParentFoldersImpl(const std::string& file) {
   return 0;
 }
 
-int ReadFile(const std::string& path, std::string* out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
+// S_OK when path names a regular file (*exists) or nothing (!*exists); kRegistryNotAFile when it
+// names anything else, which is then neither locked beside, read nor renamed.
+HRESULT FindRegistryFile(const std::string& path, bool* exists) {
+  struct stat st;
+  *exists = false;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? S_OK : HResultFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return kRegistryNotAFile;
+  *exists = true;
+  return S_OK;
+}
+
+// Reads the whole registry file into *out (empty for a missing file). The open does not wait (a
+// FIFO put in the file's place would hold the open and every read), and the file must be regular
+// and at most MaxBytes() long before its first byte is read; a file that grows past that while it
+// is read is refused too.
+HRESULT ReadRegistryFile(const std::string& path, std::string* out) {
   out->clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      close(fd);
-      return err;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? S_OK : HResultFromErrno(errno);
+  const size_t limit = Registry::MaxBytes();
+  HRESULT hr = S_OK;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    hr = HResultFromErrno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    hr = kRegistryNotAFile;
+  } else if (static_cast<unsigned long long>(st.st_size) > limit) {
+    hr = kRegistryTooLarge;
+  } else {
+    out->reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        hr = HResultFromErrno(errno);
+        break;
+      }
+      if (n == 0) break;
+      if (out->size() + static_cast<size_t>(n) > limit) {
+        hr = kRegistryTooLarge;
+        break;
+      }
+      out->append(buf, static_cast<size_t>(n));
     }
-    if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
   }
   close(fd);
-  return 0;
+  if (FAILED(hr)) out->clear();
+  return hr;
 }
+
+// What one new key or value costs beyond its texts: its map node with the tree's links.
+constexpr size_t kNodeCost = 4 * sizeof(void*);
+constexpr size_t kKeyCost = sizeof(std::pair<const std::string, int>) + 3 * sizeof(std::string) + kNodeCost;
+constexpr size_t kValueCost = sizeof(std::pair<const std::string, int>) + 2 * sizeof(std::string) + kNodeCost;
 
 // Holds a lock on "<registry>.lock" for as long as it lives.
 class FileLock {
@@ -141,8 +179,15 @@ std::string Registry::DefaultPath() {
   return base + "/zemra/registry.reg";
 }
 
+size_t Registry::MaxBytes() {
+  return static_cast<size_t>(
+      IntegerSetting(kMaxBytesSetting, 1, std::numeric_limits<long>::max(), kDefaultMaxBytes));
+}
+
 bool Registry::Parse(const std::string& text) {
   m_keys.clear();
+  const size_t budget = kMemoryAllowance + kMemoryPerTextByte * text.size();
+  size_t spent = 0;
   std::istringstream in(text);
   std::string line;
   std::string current;
@@ -163,7 +208,8 @@ bool Registry::Parse(const std::string& text) {
       path = path.size() > root.size() ? path.substr(root.size() + 1) : "";
       if (!WithinKeyLimits(path)) return false;
       current = path;
-      CreateKey(current);
+      spent += AddKey(current);
+      if (spent > budget) return false;
       continue;
     }
     std::string name;
@@ -177,7 +223,8 @@ bool Registry::Parse(const std::string& text) {
     ++pos;
     std::string data;
     if (!ReadQuoted(line, &pos, &data)) return false;
-    SetValue(current, name, data);
+    spent += AddValue(current, name, data);
+    if (spent > budget) return false;
   }
   return sawHeader || text.empty();
 }
@@ -197,23 +244,36 @@ std::string Registry::Serialize() const {
   return out;
 }
 
-void Registry::CreateKey(const std::string& key) {
+void Registry::CreateKey(const std::string& key) { AddKey(key); }
+
+size_t Registry::AddKey(const std::string& key) {
+  size_t added = 0;
   size_t pos = 0;
   while (true) {
     size_t next = key.find('\\', pos);
     std::string prefix = next == std::string::npos ? key : key.substr(0, next);
     auto it = m_keys.find(Lower(prefix));
-    if (it == m_keys.end()) m_keys[Lower(prefix)].path = prefix;
+    if (it == m_keys.end()) {
+      m_keys[Lower(prefix)].path = prefix;
+      added += kKeyCost + 2 * prefix.size();  // the lower-case path and the path as written
+    }
     if (next == std::string::npos) break;
     pos = next + 1;
   }
+  return added;
 }
 
 void Registry::SetValue(const std::string& key, const std::string& name, const std::string& value) {
-  CreateKey(key);
+  AddValue(key, name, value);
+}
+
+size_t Registry::AddValue(const std::string& key, const std::string& name, const std::string& value) {
+  size_t added = AddKey(key);
   Value& v = m_keys[Lower(key)].values[Lower(name)];
   v.name = name;
   v.data = value;
+  // A value written again is counted again: the count stays an upper bound, as the budget needs.
+  return added + kValueCost + 2 * name.size() + value.size();
 }
 
 std::optional<std::string> Registry::GetValue(const std::string& key, const std::string& name) const {
@@ -269,17 +329,24 @@ HRESULT HResultFromErrno(int err) {
   }
 }
 
+std::string DescribeRegistryFailure(HRESULT hr, const std::string& path) {
+  if (hr == kRegistryTooLarge)
+    return "the registry " + path + " is larger than " + std::to_string(Registry::MaxBytes()) +
+           " bytes (" + Registry::kMaxBytesSetting + ")";
+  if (hr == kRegistryNotAFile) return "the registry " + path + " is no regular file";
+  if (hr == REGDB_E_READREGDB) return "the registry " + path + " is no registry file";
+  return "";
+}
+
 HRESULT LoadRegistry(Registry* out, const std::string& path) {
   if (out == nullptr) return E_POINTER;
+  *out = Registry();
+  bool exists = false;
+  if (HRESULT hr = FindRegistryFile(path, &exists); FAILED(hr) || !exists) return hr;
   std::string text;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    *out = Registry();
-    return errno == ENOENT ? S_OK : HResultFromErrno(errno);
-  }
   FileLock lock(path, LOCK_SH);
   // A reader that may not create the lock file still reads: writers replace the file atomically.
-  if (int err = ReadFile(path, &text); err != 0) return HResultFromErrno(err);
+  if (HRESULT hr = ReadRegistryFile(path, &text); FAILED(hr)) return hr;
   if (!out->Parse(text)) return REGDB_E_READREGDB;
   return S_OK;
 }
@@ -287,14 +354,15 @@ HRESULT LoadRegistry(Registry* out, const std::string& path) {
 HRESULT SetAsideUnreadableRegistry(const std::string& path, std::string* keptAs) {
   if (keptAs == nullptr) return E_POINTER;
   keptAs->clear();
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? S_OK : HResultFromErrno(errno);
+  bool exists = false;
+  if (HRESULT hr = FindRegistryFile(path, &exists); FAILED(hr) || !exists) return hr;
   FileLock lock(path, LOCK_EX);
   if (lock.Error() != 0) return HResultFromErrno(lock.Error());
   std::string text;
-  if (int err = ReadFile(path, &text); err != 0) return HResultFromErrno(err);
+  HRESULT read = ReadRegistryFile(path, &text);
+  if (FAILED(read) && read != kRegistryTooLarge) return read;
   Registry registry;
-  if (registry.Parse(text)) return S_OK;
+  if (SUCCEEDED(read) && registry.Parse(text)) return S_OK;
 
   std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -320,11 +388,13 @@ HRESULT SetAsideUnreadableRegistry(const std::string& path, std::string* keptAs)
 }
 
 HRESULT UpdateRegistry(const std::function<void(Registry&)>& change, const std::string& path) {
+  bool exists = false;
+  if (HRESULT hr = FindRegistryFile(path, &exists); FAILED(hr)) return hr;
   if (int err = MakeParentFolders(path); err != 0) return HResultFromErrno(err);
   FileLock lock(path, LOCK_EX);
   if (lock.Error() != 0) return HResultFromErrno(lock.Error());
   std::string text;
-  if (int err = ReadFile(path, &text); err != 0) return HResultFromErrno(err);
+  if (HRESULT hr = ReadRegistryFile(path, &text); FAILED(hr)) return hr;
   Registry registry;
   if (!registry.Parse(text)) return REGDB_E_READREGDB;
   change(registry);

@@ -26,8 +26,22 @@ class Registry {
   static constexpr size_t kMaxKeyDepth = 512;
   static constexpr size_t kMaxKeyNameLength = 255;
 
+  // What the keys and values made from one text may cost (their names, data and bookkeeping):
+  // this many bytes per byte of the text, plus a fixed allowance for the parent keys that a file
+  // need not list. Deep keys of short names cost far more than their line; this keeps them in bounds.
+  static constexpr size_t kMemoryPerTextByte = 16;
+  static constexpr size_t kMemoryAllowance = size_t{4} << 20;
+
+  // The setting that bounds the registry file in bytes, and its default: a file larger than that
+  // is refused before it is read (kRegistryTooLarge).
+  static constexpr const char* kMaxBytesSetting = "ZEMRA_REGISTRY_MAX_BYTES";
+  static constexpr long kDefaultMaxBytes = 16L << 20;
+  // ZEMRA_REGISTRY_MAX_BYTES as a whole number of bytes; the default when unset or not one.
+  static size_t MaxBytes();
+
   // Replaces the contents with the text of a registry file; false when the text is not one (also
-  // when a key goes past the limits above, so that memory stays proportional to the text).
+  // when a key goes past the limits above, or the whole past the memory bound, so that memory
+  // stays proportional to the text).
   bool Parse(const std::string& text);
   // Returns the file text, parents before their subkeys.
   std::string Serialize() const;
@@ -53,10 +67,25 @@ class Registry {
     std::string path;                    // as first written
     std::map<std::string, Value> values;  // by lower-case name
   };
+  // CreateKey and SetValue; each returns what it added, in bytes, as Parse counts them.
+  size_t AddKey(const std::string& key);
+  size_t AddValue(const std::string& key, const std::string& name, const std::string& value);
+
   std::map<std::string, Key> m_keys;  // by lower-case path
 };
 
+// LoadRegistry's answers for a file larger than Registry::MaxBytes() (the system's "file too
+// large") and for a path that names no regular file, such as a folder, a FIFO or a device.
+constexpr HRESULT kRegistryTooLarge = static_cast<HRESULT>(0x800700DF);
+constexpr HRESULT kRegistryNotAFile = static_cast<HRESULT>(0x800700DE);
+
+// Why the registry file at path cannot be used, in a sentence for a person; "" for an HRESULT that
+// is no reading failure of the file.
+std::string DescribeRegistryFailure(HRESULT hr, const std::string& path);
+
 // Reads the registry file at `path` (a missing file is an empty registry) under a shared lock.
+// Refuses a path that names no regular file at once, without waiting on it (kRegistryNotAFile),
+// and a file larger than Registry::MaxBytes() (kRegistryTooLarge).
 HRESULT LoadRegistry(Registry* out, const std::string& path = Registry::DefaultPath());
 
 // Applies `change` to the registry file under an exclusive lock and replaces the file atomically, so
@@ -65,10 +94,12 @@ HRESULT LoadRegistry(Registry* out, const std::string& path = Registry::DefaultP
 HRESULT UpdateRegistry(const std::function<void(Registry&)>& change,
                        const std::string& path = Registry::DefaultPath());
 
-// When the file at `path` exists but is no registry file, renames it to path + ".broken-" + the
+// When the file at `path` exists but is no registry file (or is larger than Registry::MaxBytes()),
+// renames it to path + ".broken-" + the
 // UTC time (YYYYMMDD-HHMMSS, with "-N" added when that name is taken) under the writers' lock, so
 // that the next update starts a new registry, and stores the new name in *keptAs. Leaves a
-// readable or missing file alone (*keptAs empty). Returns S_OK or the failure as an HRESULT.
+// readable or missing file alone (*keptAs empty), and never renames what is no regular file
+// (kRegistryNotAFile). Returns S_OK or the failure as an HRESULT.
 HRESULT SetAsideUnreadableRegistry(const std::string& path, std::string* keptAs);
 
 // Makes every missing folder on the way to `file`; returns 0 or the errno of the failure.

@@ -2,6 +2,7 @@
 #include "platform/com/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,133 @@ TEST(Registry, RefusesKeysPastTheLimitsOfTheSystemRegistry) {
   EXPECT_FALSE(r.Parse(file(2, Registry::kMaxKeyNameLength + 1)));
   EXPECT_FALSE(r.Parse(file(200000, 1)));
   EXPECT_FALSE(r.Parse("Windows Registry Editor Version 5.00\r\n[HKEY_CLASSES_ROOTX\\a]\r\n"));
+}
+
+// Lines of keys far below the root with one-letter names: each line makes hundreds of keys, each
+// holding its whole path. A few fit the fixed allowance; a file of them is refused, where it used to
+// take about a thousand times its size.
+TEST(Registry, RefusesFilesWhoseKeysWouldCostFarMoreThanTheirText) {
+  auto file = [](size_t lines, size_t depth) {
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+    for (size_t i = 0; i < lines; ++i) {
+      text += "[HKEY_CLASSES_ROOT\\k" + std::to_string(i);
+      for (size_t d = 1; d < depth; ++d) text += "\\a";
+      text += "]\r\n";
+    }
+    return text;
+  };
+  // What the register command writes: every key on its own line, with a few values.
+  auto registered = [](size_t classes) {
+    Registry r;
+    for (size_t i = 0; i < classes; ++i) {
+      const std::string key = "CLSID\\{" + std::to_string(100000 + i) + "-0000-0000-0000-000000000000}";
+      r.SetValue(key, "", "Class " + std::to_string(i));
+      r.SetValue(key + "\\InprocServer32", "", "/usr/lib/zemra/lib" + std::to_string(i) + ".so");
+      r.SetValue(key + "\\InprocServer32", "ThreadingModel", "Both");
+      r.SetValue(key + "\\ProgID", "", "Z.C" + std::to_string(i) + ".1");
+      r.SetValue("Z.C" + std::to_string(i) + ".1\\CLSID", "", key.substr(6));
+    }
+    return r.Serialize();
+  };
+  struct Case {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {file(2, Registry::kMaxKeyDepth), true},
+      {file(4000, Registry::kMaxKeyDepth), false},
+      {file(4000, 64), false},
+      {file(20000, 2), true},
+      {registered(5000), true},
+  };
+  for (const Case& c : cases) {
+    Registry r;
+    EXPECT_EQ(r.Parse(c.text), c.accepted) << c.text.size() << " bytes";
+  }
+}
+
+// A fresh folder under /tmp with a FIFO, a folder and a file of its own; removed with them.
+class RegistryFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(mkdtemp(m_dir), nullptr);
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+  }
+  void TearDown() override {
+    unsetenv(Registry::kMaxBytesSetting);
+    std::filesystem::remove_all(m_dir);
+  }
+  std::string Path(const std::string& name) const { return std::string(m_dir) + "/" + name; }
+  // Writes text to the file name and returns its path.
+  std::string Write(const std::string& name, const std::string& text) {
+    FILE* f = fopen(Path(name).c_str(), "wb");
+    if (f != nullptr) {
+      fwrite(text.data(), 1, text.size(), f);
+      fclose(f);
+    }
+    return Path(name);
+  }
+
+  char m_dir[32] = "/tmp/zemra-registry-XXXXXX";
+};
+
+// Every reader and writer of the file refuses what is no regular file at once: a FIFO would block
+// the open for ever, a device never ends. Nothing is renamed and no lock file is made beside it.
+TEST_F(RegistryFolder, RefusesWhatIsNoRegularFileAtOnce) {
+  for (const std::string& path : {Path("fifo"), std::string("/dev/zero"), Path("folder")}) {
+    SCOPED_TRACE(path);
+    Registry r;
+    EXPECT_EQ(LoadRegistry(&r, path), kRegistryNotAFile);
+    EXPECT_EQ(UpdateRegistry([](Registry& reg) { reg.SetValue("A", "", "1"); }, path), kRegistryNotAFile);
+    std::string kept = "x";
+    EXPECT_EQ(SetAsideUnreadableRegistry(path, &kept), kRegistryNotAFile);
+    EXPECT_EQ(kept, "");
+    EXPECT_NE(DescribeRegistryFailure(kRegistryNotAFile, path).find("no regular file"), std::string::npos);
+  }
+  struct stat st;
+  EXPECT_EQ(stat(Path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_NE(stat(Path("fifo.lock").c_str(), &st), 0);
+  EXPECT_NE(stat(Path("folder.lock").c_str(), &st), 0);
+}
+
+// A file larger than the setting is refused before it is read, by its size alone; register sets it
+// aside like any file it cannot read.
+TEST_F(RegistryFolder, RefusesAFileLargerThanTheSetting) {
+  const std::string good = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CLASSES_ROOT\\A]\r\n@=\"1\"\r\n";
+  const std::string path = Write("registry.reg", good);
+  const std::string size = std::to_string(good.size()), less = std::to_string(good.size() - 1);
+  struct Case {
+    const char* setting;  // null: unset
+    HRESULT load;
+  } cases[] = {
+      {nullptr, S_OK},
+      {"", S_OK},
+      {size.c_str(), S_OK},
+      {less.c_str(), kRegistryTooLarge},
+      {"1", kRegistryTooLarge},
+      {"0", S_OK},    // out of range: the default
+      {"10k", S_OK},  // not a number: the default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting == nullptr ? "(unset)" : c.setting);
+    if (c.setting == nullptr)
+      unsetenv(Registry::kMaxBytesSetting);
+    else
+      setenv(Registry::kMaxBytesSetting, c.setting, 1);
+    Registry r;
+    EXPECT_EQ(LoadRegistry(&r, path), c.load);
+    EXPECT_EQ(r.GetValue("A").has_value(), c.load == S_OK);
+  }
+  setenv(Registry::kMaxBytesSetting, less.c_str(), 1);
+  EXPECT_EQ(UpdateRegistry([](Registry& reg) { reg.SetValue("B", "", "2"); }, path), kRegistryTooLarge);
+  EXPECT_NE(DescribeRegistryFailure(kRegistryTooLarge, path)
+                .find("larger than " + less + " bytes (ZEMRA_REGISTRY_MAX_BYTES)"),
+            std::string::npos);
+  std::string kept;
+  ASSERT_EQ(SetAsideUnreadableRegistry(path, &kept), S_OK);
+  EXPECT_EQ(kept.rfind(path + ".broken-", 0), 0u) << kept;
+  EXPECT_EQ(access(path.c_str(), F_OK), -1);
 }
 
 // An unreadable file is renamed aside, never over an earlier copy; a readable one is left alone.

@@ -79,8 +79,9 @@ BOOL CDatabase::OpenDataSource(const std::string& dsn, const std::string& uid,
   return TRUE;
 }
 
-BOOL CDatabase::OpenEx(const std::string& connect, DWORD /*options*/) {
+BOOL CDatabase::OpenEx(const ConnectText& text, DWORD /*options*/) {
   if (m_connected) Close();
+  const std::string& connect = text.Text();
   // The no-dialog option is the only behaviour offered: there is no window to prompt in.
   OpenOrClose([&] {
     Connect(

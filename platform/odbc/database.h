@@ -1,5 +1,6 @@
-// One ODBC connection, MFC-shaped: open by connection string without any driver dialog, explicit
-// transactions, statements in SQL Server's dialect adapted to the back end behind the connection.
+// One ODBC connection, MFC-shaped: opened by data source, user and password without any driver
+// dialog, explicit transactions, statements in SQL Server's dialect adapted to the back end behind
+// the connection.
 // A CDatabase tracks the record sets open on it so that Close() can end them first.
 #pragma once
 
@@ -37,11 +38,10 @@ class CDatabase {
   BOOL OpenDataSource(const DataSourceLogin& login, DWORD options = 0) {
     return OpenDataSource(login.dsn, login.uid, login.pwd, options);
   }
-  // Connects with a whole connection string (SQL_DRIVER_NOPROMPT whatever the options say). Only
-  // for strings the program writes from its own configuration: some drivers do not honour the
-  // braces of the syntax, so a value from outside must go through OpenDataSource instead.
-  // Returns TRUE; throws CDBException.
-  BOOL OpenEx(const std::string& connect, DWORD options = 0);
+  // Connects with a whole connection string (SQL_DRIVER_NOPROMPT whatever the options say), one
+  // written into the program's source (see ConnectText); a login from anywhere else goes through
+  // OpenDataSource. Returns TRUE; throws CDBException.
+  BOOL OpenEx(const ConnectText& connect, DWORD options = 0);
   bool IsOpen() const;
   // Ends every record set still open on this connection, rolls back an open transaction, disconnects
   // and frees every handle. Never throws; safe when closed.

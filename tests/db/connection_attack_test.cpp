@@ -2,6 +2,9 @@
 // leading blank) can neither point the connection at another database, nor load a library, nor
 // turn the transaction off, on either back end; a PostgreSQL role whose name or password holds
 // those characters still connects.
+// The ODBC headers first: they and the automation base types both name ULONG.
+#include "platform/odbc/odbc_sql.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/odbc/connection_string.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
 namespace {
 
-using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -125,6 +126,47 @@ TEST_P(ConnectionAttack, HostileDataSourceNameIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionAttack, testing::ValuesIn(AllBackends()), BackendName);
 
+// A connection made with SQLDriverConnect straight through the driver manager, for the control
+// below: what the driver does with a connection string, whoever builds it.
+class DriverConnection {
+ public:
+  explicit DriverConnection(const std::string& text) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+    std::string copy = text;
+    m_open = SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(copy.data()),
+                                            static_cast<SQLSMALLINT>(copy.size()), nullptr, 0, nullptr,
+                                            SQL_DRIVER_NOPROMPT));
+  }
+  ~DriverConnection() {
+    if (m_open) SQLDisconnect(m_dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+  }
+  DriverConnection(const DriverConnection&) = delete;
+  DriverConnection& operator=(const DriverConnection&) = delete;
+  bool IsOpen() const { return m_open; }
+  // The one row of the table whoami, "" when there is none.
+  std::string WhoAmI() {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+    char name[64] = {0};
+    SQLLEN length = 0;
+    std::string query = "select name from whoami";
+    if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(query.data()), SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLFetch(stmt)))
+      SQLGetData(stmt, 1, SQL_C_CHAR, name, sizeof name, &length);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return name;
+  }
+
+ private:
+  SQLHENV m_env = SQL_NULL_HENV;
+  SQLHDBC m_dbc = SQL_NULL_HDBC;
+  bool m_open = false;
+};
+
 // The control for the tests above: the SQLite driver does act on these attributes when they come
 // in a connection string, whatever braces surround them, so the fixture can see an attack succeed.
 TEST(SqliteConnectionString, DriverActsOnAttributesInsideBraces) {
@@ -135,12 +177,12 @@ TEST(SqliteConnectionString, DriverActsOnAttributesInsideBraces) {
   const std::string dir = std::getenv("ZEMRA_TEST_DIR");
   const std::string marker = dir + "/" + own.dsn + ".control";
   setenv("ZEMRA_TEST_MARKER", marker.c_str(), 1);
-  CDatabase conn;
-  conn.OpenEx(BuildConnectionString(own.dsn, "", "x;Database=" + dir + "/" + other.dsn + ".db;"));
-  EXPECT_EQ(WhoAmI(conn), "other");
-  conn.Close();
-  conn.OpenEx(
-      BuildConnectionString(own.dsn, "", std::string("x;LoadExt=") + ZEMRA_TEST_MARKER_LIB + ";"));
+  {
+    DriverConnection conn("DSN=" + own.dsn + ";PWD={x;Database=" + dir + "/" + other.dsn + ".db;}");
+    ASSERT_TRUE(conn.IsOpen());
+    EXPECT_EQ(conn.WhoAmI(), "other");
+  }
+  DriverConnection conn("DSN=" + own.dsn + ";PWD={x;LoadExt=" + ZEMRA_TEST_MARKER_LIB + ";}");
   EXPECT_TRUE(Exists(marker));
 }
 

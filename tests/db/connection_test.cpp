@@ -2,14 +2,12 @@
 // statement inside a transaction, and Close ending the record sets still open on it.
 #include <gtest/gtest.h>
 
-#include "platform/odbc/connection_string.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 #include "tests/support/test_db.h"
 
 namespace {
 
-using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDBException;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
@@ -36,7 +34,7 @@ class ConnectionTest : public testing::TestWithParam<Backend> {
 TEST_P(ConnectionTest, OpensWithoutPromptAndKnowsItsDialect) {
   CDatabase db;
   EXPECT_FALSE(db.IsOpen());
-  EXPECT_EQ(db.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog), TRUE);
+  EXPECT_EQ(db.OpenDataSource(m_db.Login(), CDatabase::noOdbcDialog), TRUE);
   EXPECT_TRUE(db.IsOpen());
   EXPECT_EQ(db.GetDialect(), GetParam() == Backend::kSqlite ? Dialect::kSqlite : Dialect::kPostgres);
   EXPECT_EQ(db.Adapt("INSERT [dbo].[t] VALUES(1)"), "INSERT INTO t VALUES(1)");
@@ -48,7 +46,7 @@ TEST_P(ConnectionTest, OpensWithoutPromptAndKnowsItsDialect) {
 TEST_P(ConnectionTest, UnknownDataSourceRaisesDatabaseError) {
   CDatabase db;
   try {
-    db.OpenEx(BuildConnectionString("zt_no_such_dsn", "u", "p"), CDatabase::noOdbcDialog);
+    db.OpenDataSource("zt_no_such_dsn", "u", "p", CDatabase::noOdbcDialog);
     FAIL() << "opened a DSN that does not exist";
   } catch (const CDBException& e) {
     EXPECT_EQ(e.m_strSqlState, "IM002");
@@ -58,7 +56,7 @@ TEST_P(ConnectionTest, UnknownDataSourceRaisesDatabaseError) {
 
 TEST_P(ConnectionTest, RollbackUndoesAndCommitKeeps) {
   CDatabase db;
-  db.OpenEx(m_db.ConnectionString());
+  db.OpenDataSource(m_db.Login());
   db.BeginTrans();
   db.ExecuteSQL("INSERT t VALUES(1,'a')");
   {
@@ -84,7 +82,7 @@ TEST_P(ConnectionTest, RollbackUndoesAndCommitKeeps) {
 TEST_P(ConnectionTest, CloseRollsBackAnOpenTransaction) {
   {
     CDatabase db;
-    db.OpenEx(m_db.ConnectionString());
+    db.OpenDataSource(m_db.Login());
     db.BeginTrans();
     db.ExecuteSQL("INSERT t VALUES(1,'a')");
   }  // destructor closes
@@ -93,7 +91,7 @@ TEST_P(ConnectionTest, CloseRollsBackAnOpenTransaction) {
 
 TEST_P(ConnectionTest, FailedStatementRaisesWithSqlStateAndRollbackRecovers) {
   CDatabase db;
-  db.OpenEx(m_db.ConnectionString());
+  db.OpenDataSource(m_db.Login());
   db.BeginTrans();
   db.ExecuteSQL("INSERT t VALUES(1,'kept until rollback')");
   try {
@@ -117,7 +115,7 @@ TEST_P(ConnectionTest, FailedStatementRaisesWithSqlStateAndRollbackRecovers) {
 TEST_P(ConnectionTest, CloseEndsRecordsetsStillOpen) {
   Exec(m_db, "INSERT INTO t VALUES(1,'a')");
   CDatabase db;
-  db.OpenEx(m_db.ConnectionString());
+  db.OpenDataSource(m_db.Login());
   CRecordset first(&db), second(&db);
   first.Open(CRecordset::snapshot, "select id from t");
   second.Open(CRecordset::snapshot, "select name from t");
@@ -127,7 +125,7 @@ TEST_P(ConnectionTest, CloseEndsRecordsetsStillOpen) {
   EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(first.IsEOF());
   // The same objects serve the next connection.
-  db.OpenEx(m_db.ConnectionString());
+  db.OpenDataSource(m_db.Login());
   first.Open(CRecordset::snapshot, "select id from t");
   std::string v;
   first.GetFieldValue(0, v);
@@ -138,7 +136,7 @@ TEST_P(ConnectionTest, RecordsetOutlivingItsDatabaseIsSafe) {
   auto rs = std::make_unique<CRecordset>();
   {
     CDatabase db;
-    db.OpenEx(m_db.ConnectionString());
+    db.OpenDataSource(m_db.Login());
     rs->m_pDatabase = &db;
     rs->Open(CRecordset::snapshot, "select id from t");
   }
@@ -152,7 +150,7 @@ TEST_P(ConnectionTest, ObserverSeesStatementsAsWritten) {
   CDatabase db;
   std::vector<std::string> seen;
   db.SetStatementObserver([&](const std::string& s) { seen.push_back(s); });
-  db.OpenEx(m_db.ConnectionString());
+  db.OpenDataSource(m_db.Login());
   db.ExecuteSQL("INSERT [dbo].[t] VALUES(1,'x')");
   CRecordset rs(&db);
   rs.Open(CRecordset::dynaset, "select [id] from [dbo].[t] where id=1and name='x'");
@@ -163,22 +161,21 @@ TEST_P(ConnectionTest, ObserverSeesStatementsAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, testing::ValuesIn(AllBackends()), BackendName);
 
-// A role whose password holds the characters that the connection-string rule has to protect.
-TEST(PostgresCredentials, PasswordWithSemicolonAndBraceConnects) {
-  TestDb db = CreateTestDb(Backend::kPostgres);
-  const std::string role = db.dsn + "_r";
-  const std::string password = " p;w}d{x=1";
-  Exec(db, "CREATE ROLE " + role + " LOGIN PASSWORD ' p;w}d{x=1'");
-  CDatabase conn;
-  conn.OpenEx(BuildConnectionString(db.dsn, role, password), CDatabase::noOdbcDialog);
-  CRecordset rs(&conn);
-  rs.Open(CRecordset::dynaset, "select current_user");
-  std::string who;
-  rs.GetFieldValue(0, who);
-  EXPECT_EQ(who, role);
-  conn.Close();
-  EXPECT_THROW(conn.OpenEx(BuildConnectionString(db.dsn, role, "p;w}d{x=1")), CDBException);
-  EXPECT_FALSE(conn.IsOpen());
+// A connection string written into the source opens, and one naming no data source fails.
+TEST(ConnectText, OpensWhatTheLiteralNames) {
+  using namespace zemra::odbc::literals;
+  CDatabase db;
+  // ZemraSQLite is the driver entry of the test run's odbcinst.ini.
+  EXPECT_EQ(db.OpenEx("Driver=ZemraSQLite;Database=:memory:"_connect, CDatabase::noOdbcDialog), TRUE);
+  EXPECT_EQ(db.GetDialect(), Dialect::kSqlite);
+  db.ExecuteSQL("CREATE TABLE t (id integer)");
+  try {
+    db.OpenEx("DSN=zt_no_such_dsn"_connect);
+    FAIL() << "opened a DSN that does not exist";
+  } catch (const CDBException& e) {
+    EXPECT_EQ(e.m_strSqlState, "IM002");
+  }
+  EXPECT_FALSE(db.IsOpen());
 }
 
 }  // namespace

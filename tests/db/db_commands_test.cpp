@@ -71,7 +71,7 @@ TEST(DsnCommand, PostgresDsnConnectsAndKeepsAFailedTransactionFailed) {
 
   TestDb viaCli{Backend::kPostgres, name, server.uid, server.pwd};
   CDatabase db;
-  db.OpenEx(viaCli.ConnectionString(), CDatabase::noOdbcDialog);
+  db.OpenDataSource(viaCli.Login(), CDatabase::noOdbcDialog);
   db.BeginTrans();
   db.ExecuteSQL("INSERT Calendars(CalendarUniqueID,ProjectID,CalendarName,IsBaseCalendar) VALUES(1,1,'a',1)");
   EXPECT_THROW(db.ExecuteSQL("INSERT Calendars(CalendarUniqueID) VALUES('not a number')"), CDBException);

@@ -29,7 +29,7 @@ class PreparedInsert : public testing::TestWithParam<Backend> {
     Exec(m_db,
          "CREATE TABLE v (t varchar(255), i integer, b bigint, f double precision, d timestamp, "
          "s smallint, nt varchar(255), ti integer, ft varchar(255))");
-    m_conn.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog);
+    m_conn.OpenDataSource(m_db.Login(), CDatabase::noOdbcDialog);
   }
 
   // Every stored row as text; on SQLite each value followed by its storage class.

@@ -29,7 +29,7 @@ class RecordsetCache : public testing::TestWithParam<Backend> {
     Exec(m_db,
          "INSERT INTO item VALUES (1, 'one', 1.5), (2, NULL, 2.25), (-3, 'minus three', NULL), "
          "(4, 'it''s = 4', 4)");
-    m_conn.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog);
+    m_conn.OpenDataSource(m_db.Login(), CDatabase::noOdbcDialog);
   }
 
   // Every row of sql opened on rs, columns as text (NULL as "").
@@ -176,7 +176,7 @@ TEST(RecordsetCachePostgres, ARepeatedQueryIsPreparedOnceOnTheServer) {
   TestDb db = CreateTestDb(Backend::kPostgres);
   Exec(db, "CREATE TABLE item (id integer)");
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CRecordset rs(&conn), count(&conn);
   for (int id = 0; id < 20; ++id) {
     rs.Open(CRecordset::snapshot, ("SELECT id FROM item WHERE id = " + std::to_string(id)).c_str());
@@ -196,7 +196,7 @@ TEST(RecordsetCachePostgres, AFailureInsideATransactionStillRaises) {
   Exec(db, "CREATE TABLE item (id integer)");
   Exec(db, "INSERT INTO item VALUES (1), (2)");
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString(), CDatabase::noOdbcDialog);
+  conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CRecordset rs(&conn);
   std::string value;
   for (int id : {2, 2}) {

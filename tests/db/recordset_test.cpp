@@ -51,7 +51,7 @@ class RecordsetTest : public testing::TestWithParam<Backend> {
     Exec(m_db, std::string("CREATE TABLE kinds (id integer, name ") + (pg ? "text" : "TEXT") +
                    ", stamp " + (pg ? "timestamp" : "DATETIME") + ", flag smallint, amount " +
                    (pg ? "double precision" : "DOUBLE") + ")");
-    m_conn.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog);
+    m_conn.OpenDataSource(m_db.Login(), CDatabase::noOdbcDialog);
   }
   void Insert(const std::string& values) { m_conn.ExecuteSQL("INSERT kinds VALUES(" + values + ")"); }
 
@@ -221,7 +221,7 @@ TEST_P(RecordsetTest, LongTextComesBackByteForByteAtEveryPieceEdge) {
   for (size_t i = 0; i < std::size(lengths); ++i) {
     // A connection's first query runs as written and its one row is read piece by piece.
     CDatabase fresh;
-    fresh.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog);
+    fresh.OpenDataSource(m_db.Login(), CDatabase::noOdbcDialog);
     CRecordset one(&fresh);
     one.Open(CRecordset::forwardOnly, ("SELECT body FROM longtext WHERE id = " + std::to_string(i + 1)).c_str());
     ASSERT_FALSE(one.IsEOF());

@@ -60,7 +60,7 @@ TEST_P(SchemaTest, ExchangeNamesMatchInAnyCaseAndFlag1DefaultsToZero) {
 TEST_P(SchemaTest, SchemaCreationFailsWhole) {
   TestDb db = CreateSchemaDb(GetParam(), SchemaKind::kProduct);
   CDatabase conn;
-  conn.OpenEx(db.ConnectionString());
+  conn.OpenDataSource(db.Login());
   EXPECT_THROW(CreateSchema(conn, SchemaKind::kProduct), CDBException);  // tables exist already
   EXPECT_NO_THROW(CreateSchema(conn, SchemaKind::kExchange));  // the connection is still usable
 }
@@ -102,7 +102,7 @@ TEST_P(SchemaTest, MaximumQueriesAndLookupsReadAnIndex) {
   for (SchemaKind kind : {SchemaKind::kExchange, SchemaKind::kProduct}) {
     TestDb db = CreateSchemaDb(GetParam(), kind);
     CDatabase conn;
-    conn.OpenEx(db.ConnectionString());
+    conn.OpenDataSource(db.Login());
     // The tables are empty; make the planner show what it can use rather than what is cheapest.
     if (pg) conn.ExecuteSQL("SET enable_seqscan = off");
     for (const Query& q : queries) {

@@ -115,8 +115,8 @@ class StatementsTest : public testing::TestWithParam<Backend> {
   void SetUp() override {
     m_product = CreateSchemaDb(GetParam(), SchemaKind::kProduct, true);
     m_exchange = CreateSchemaDb(GetParam(), SchemaKind::kExchange);
-    m_productConn.OpenEx(m_product.ConnectionString(), CDatabase::noOdbcDialog);
-    m_exchangeConn.OpenEx(m_exchange.ConnectionString(), CDatabase::noOdbcDialog);
+    m_productConn.OpenDataSource(m_product.Login(), CDatabase::noOdbcDialog);
+    m_exchangeConn.OpenDataSource(m_exchange.Login(), CDatabase::noOdbcDialog);
   }
 
   // Runs each statement the way the components do: queries on a record set, the rest through

@@ -28,7 +28,7 @@ class Transaction : public testing::TestWithParam<Backend> {
   void SetUp() override {
     m_db = CreateTestDb(GetParam());
     Exec(m_db, "CREATE TABLE t (i integer)");
-    m_conn.OpenEx(m_db.ConnectionString(), CDatabase::noOdbcDialog);
+    m_conn.OpenDataSource(m_db.Login(), CDatabase::noOdbcDialog);
   }
 
   size_t Rows() { return QueryRows(m_db, "SELECT i FROM t").size(); }

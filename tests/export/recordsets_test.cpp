@@ -46,7 +46,7 @@ class RecordSets : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     m_product = CreateSchemaDb(GetParam(), SchemaKind::kProduct, true);
-    m_db.OpenEx(m_product.ConnectionString(), CDatabase::noOdbcDialog);
+    m_db.OpenDataSource(m_product.Login(), CDatabase::noOdbcDialog);
   }
   // Opens set with filter and returns the number of rows it walks; leaves it closed.
   long CountRows(CRecordset& set, const std::string& filter) {

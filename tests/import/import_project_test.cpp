@@ -16,6 +16,7 @@ using zemra::test::Backend;
 using zemra::test::BackendName;
 using zemra::test::Exec;
 using zemra::test::QueryRows;
+using zemra::test::WithBusyTimeout;
 
 class ImportProject : public testing::TestWithParam<Backend> {
  protected:
@@ -170,7 +171,7 @@ TEST_P(ImportProject, CopiesOneStateOfTheExchangeDatabase) {
     tried = true;
     try {
       CDatabase other;
-      other.OpenEx(dbs.exchange.ConnectionString() + ";Timeout=1", CDatabase::noOdbcDialog);
+      other.OpenDataSource(WithBusyTimeout(dbs.exchange, 1).Login(), CDatabase::noOdbcDialog);
       std::string names, values;
       for (const auto& [name, value] : TaskRow(14, 4, "Late arrival")) {
         names += (names.empty() ? "" : ",") + name;

@@ -221,8 +221,8 @@ TEST_P(RoundTrip, SampleProjectComesBackWhole) {
   EXPECT_EQ(importer.ZARareID(), 1);
 
   CDatabase source, target;
-  source.OpenEx(sample.ConnectionString(), CDatabase::noOdbcDialog);
-  target.OpenEx(product.ConnectionString(), CDatabase::noOdbcDialog);
+  source.OpenDataSource(sample.Login(), CDatabase::noOdbcDialog);
+  target.OpenDataSource(product.Login(), CDatabase::noOdbcDialog);
   ProjectContent want = Expected(source, sampleProject);
   ProjectContent got = Imported(target, importer.ZARareID());
   ASSERT_FALSE(want.tasks.empty());

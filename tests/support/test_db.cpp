@@ -16,13 +16,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/odbc/connection_string.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
 
 namespace zemra::test {
 
-using zemra::odbc::BuildConnectionString;
 using zemra::odbc::CDatabase;
 using zemra::odbc::CRecordset;
 using zemra::odbc::DataSourceLogin;
@@ -152,40 +150,56 @@ DataSourceLogin RoleLogin(DbRole role) {
   return {"", RequireEnv("ZEMRA_TEST_PG_USER", "PostgreSQL"), RequireEnv("ZEMRA_TEST_PG_PASSWORD", "PostgreSQL")};
 }
 
-TestDb CreatePostgresDb(DbRole role) {
+// Runs one statement on the cluster's postgres database as the cluster's own role, through a
+// data source of this process's own that goes when the process ends.
+void AdminExec(const std::string& sql) {
+  static const std::string dsn = [] {
+    const std::string name = UniqueName() + "_admin";
+    AddDsn(name, PgServerBody("postgres"));
+    return name;
+  }();
+  static const std::shared_ptr<void> lease = DsnLease(dsn);
   const DataSourceLogin cluster = RoleLogin(DbRole::kFirst);
+  CDatabase admin;
+  admin.OpenDataSource(dsn, cluster.uid, cluster.pwd, CDatabase::noOdbcDialog);
+  admin.ExecuteSQL(sql);
+}
+
+// text as a SQL string literal, apostrophes doubled.
+std::string SqlLiteral(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+TestDb CreatePostgresDb(DbRole role) {
   const DataSourceLogin owner = RoleLogin(role);
   std::string name = UniqueName();
-  {
-    // Written from the test cluster's own settings, for psqlODBC, which honours the braces.
-    CDatabase admin;
-    std::string connect = "Driver={" + PgDriver() + "};Servername=" +
-                          RequireEnv("ZEMRA_TEST_PG_HOST", "PostgreSQL") +
-                          ";Port=" + RequireEnv("ZEMRA_TEST_PG_PORT", "PostgreSQL") +
-                          ";Database=postgres;Protocol=7.4-0;CommLog=0;Debug=0" +
-                          BuildConnectionString("", cluster.uid, cluster.pwd).substr(4);
-    admin.OpenEx(connect, CDatabase::noOdbcDialog);
-    // The owner may create tables in the database's public schema.
-    admin.ExecuteSQL("CREATE DATABASE " + name + " OWNER " + owner.uid + " ENCODING 'UTF8' TEMPLATE template0");
-  }
+  // The owner may create tables in the database's public schema.
+  AdminExec("CREATE DATABASE " + name + " OWNER " + owner.uid + " ENCODING 'UTF8' TEMPLATE template0");
   AddDsn(name, PgServerBody(name));
   return TestDb{Backend::kPostgres, name, owner.uid, owner.pwd, DsnLease(name)};
 }
 
-TestDb CreateSqliteDb(long timeoutMs = 10000) {
+// The DSN name for the SQLite file file (a name under ZEMRA_TEST_DIR, without ".db"), with the
+// busy Timeout timeoutMs.
+TestDb AddSqliteDsn(const std::string& name, const std::string& file, long timeoutMs) {
   std::string dir = RequireEnv("ZEMRA_TEST_DIR", "SQLite test database");
-  std::string name = UniqueName();
   std::string driver = Env("ZEMRA_TEST_SQLITE_DRIVER");
   if (driver.empty()) driver = kDefaultSqliteDriver;
   // Timeout: wait for a lock instead of failing at once when another connection writes.
-  AddDsn(name, "Driver=" + driver + "\nDatabase=" + dir + "/" + name +
+  AddDsn(name, "Driver=" + driver + "\nDatabase=" + dir + "/" + file +
                    ".db\nTimeout=" + std::to_string(timeoutMs) + "\n");
   return TestDb{Backend::kSqlite, name, "", "", DsnLease(name)};
 }
 
-}  // namespace
+TestDb CreateSqliteDb(long timeoutMs = 10000) {
+  // The file is named after the DSN: benchmarks and tests open it by that name.
+  const std::string name = UniqueName();
+  return AddSqliteDsn(name, name, timeoutMs);
+}
 
-std::string TestDb::ConnectionString() const { return BuildConnectionString(dsn, uid, pwd); }
+}  // namespace
 
 TestDb CreateTestDb(Backend backend, DbRole role) {
   return backend == Backend::kPostgres ? CreatePostgresDb(role) : CreateSqliteDb();
@@ -206,6 +220,20 @@ TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs) {
   conn.OpenDataSource(db.Login(), CDatabase::noOdbcDialog);
   CreateSchema(conn, kind);
   return db;
+}
+
+TestDb WithBusyTimeout(const TestDb& db, long timeoutMs) {
+  return db.backend == Backend::kSqlite ? AddSqliteDsn(UniqueName(), db.dsn, timeoutMs) : db;
+}
+
+TestDb WithPassword(const TestDb& db, const std::string& password) {
+  TestDb login = db;
+  login.pwd = password;
+  if (db.backend == Backend::kPostgres) {
+    login.uid = UniqueName() + "_pw";
+    AdminExec("CREATE ROLE " + login.uid + " LOGIN PASSWORD " + SqlLiteral(password) + " IN ROLE " + db.uid);
+  }
+  return login;
 }
 
 void PrintTo(Backend backend, std::ostream* os) {

@@ -33,8 +33,6 @@ struct TestDb {
   // Held by every copy of a TestDb that CreateTestDb made: the last copy to go takes its DSN out of
   // odbc.ini again, so the file that every connect reads stays small. Empty for a TestDb built by hand.
   std::shared_ptr<void> lease{};
-  // Returns BuildConnectionString(dsn, uid, pwd).
-  std::string ConnectionString() const;
   // Returns {dsn, uid, pwd}, for CDatabase::OpenDataSource.
   DataSourceLogin Login() const { return {dsn, uid, pwd}; }
 };
@@ -49,6 +47,13 @@ TestDb CreateTestDb(Backend backend, DbRole role = DbRole::kFirst);
 TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs);
 // As CreateTestDb, with the schema of kind created (and the sample project loaded when asked).
 TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample = false, DbRole role = DbRole::kFirst);
+// The same database under a login whose password is password: on PostgreSQL a new role that is a
+// member of db's role, so it reaches what that role owns; on SQLite, which asks for no password, db
+// with pwd set. For passwords that hold connection-string syntax.
+TestDb WithPassword(const TestDb& db, const std::string& password);
+// The same database with a busy Timeout of timeoutMs: on SQLite a second DSN for the file of db (a
+// TestDb that CreateTestDb made), on PostgreSQL, which has no such setting, db itself.
+TestDb WithBusyTimeout(const TestDb& db, long timeoutMs);
 // Returns both back ends, for INSTANTIATE_TEST_SUITE_P.
 std::vector<Backend> AllBackends();
 // Returns "Sqlite" or "Postgres", a test-name suffix.

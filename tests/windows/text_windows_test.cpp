@@ -1,5 +1,6 @@
-// The text conversions with the process's ANSI code page: cut at NUL, null and empty texts, and for
-// code page 1252 (what Wine and a western Windows give) the letters at 0x80-0x9F both ways.
+// The text conversions with the process's ANSI code page: cut at NUL or kept whole, null and empty
+// texts, and for code page 1252 (what Wine and a western Windows give) the letters at 0x80-0x9F both
+// ways.
 #include <gtest/gtest.h>
 
 #include "frame/text.h"
@@ -7,6 +8,7 @@
 namespace {
 
 using zemra::frame::ToNarrow;
+using zemra::frame::ToNarrowWhole;
 using zemra::frame::ToWideResult;
 
 struct Bstr {
@@ -24,6 +26,9 @@ TEST(ToNarrow, NullEmptyAndCutAtNul) {
   const wchar_t withNul[] = {L'a', L'b', 0, L'c', L'd'};
   Bstr cut(withNul, 5);
   EXPECT_EQ(ToNarrow(cut.text), "ab");
+  EXPECT_EQ(ToNarrowWhole(cut.text), std::string("ab\0cd", 5));
+  EXPECT_EQ(ToNarrowWhole(empty.text), "");
+  EXPECT_EQ(ToNarrowWhole(nullptr), "");
 }
 
 TEST(ToWideResult, EmptyIsAnEmptyStringNotNull) {
