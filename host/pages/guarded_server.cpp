@@ -280,34 +280,59 @@ class GuardedServer::Gate {
     m_close(fd);
   }
 
-  // Answers the oldest waiting connection (of `address` when not null) 503; false when there is none.
-  bool EvictOldest(std::vector<Waiting>& waiting, const std::string* address) {
+  // Hands on, answers or closes the connection as its bytes so far say (kWaiting: it is still
+  // sending its headers, and stays).
+  Verdict Settle(Waiting& w) {
+    const Verdict verdict = Inspect(w);
+    switch (verdict) {
+      case Verdict::kWaiting: return verdict;
+      case Verdict::kComplete: m_ready(w.fd); break;
+      case Verdict::kGone: m_close(w.fd); break;
+      case Verdict::kTooLarge:
+        Refuse(w.fd, 431, m_settings.retryAfter);
+        m_close(w.fd);
+        break;
+    }
+    w.fd = -1;
+    return verdict;
+  }
+
+  // Answers the oldest connection still sending its headers (of `address` when not null) 503; false
+  // when there is none. One whose headers have come meanwhile is handed on instead, which frees its
+  // place at the gate, but a connection only when `toClose` is false.
+  bool EvictOldest(std::vector<Waiting>& waiting, const std::string* address, bool toClose) {
     for (Waiting& w : waiting) {
       if (w.fd < 0 || (address != nullptr && w.address != *address)) continue;
-      Busy(w.fd);
-      w.fd = -1;
+      const Verdict verdict = Settle(w);
+      if (verdict == Verdict::kComplete && toClose) continue;
+      if (verdict == Verdict::kWaiting) {
+        Busy(w.fd);
+        w.fd = -1;
+      }
       return true;
     }
     return false;
   }
 
-  // Adds a new connection to those waiting, within the caps.
+  // Adds a new connection to those waiting, within the caps. A connection whose headers are in
+  // already goes on at once and takes no place at the gate.
   void Take(std::vector<Waiting>& waiting, const Incoming& in, Clock::time_point deadline) {
-    if (in.overCap && !EvictOldest(waiting, nullptr)) {
+    if (in.overCap && !EvictOldest(waiting, nullptr, true)) {
       Busy(in.fd);  // every place is held by a connection that has reached its page
       return;
     }
-    std::string address = PeerAddress(in.fd);
+    Waiting entry{in.fd, deadline, PeerAddress(in.fd)};
+    if (Settle(entry) != Verdict::kWaiting) return;
     size_t live = 0;
     size_t fromAddress = 0;
     for (const Waiting& w : waiting) {
       if (w.fd < 0) continue;
       ++live;
-      if (w.address == address) ++fromAddress;
+      if (w.address == entry.address) ++fromAddress;
     }
-    if (fromAddress >= m_settings.maxHeaderConnectionsPerAddress && EvictOldest(waiting, &address)) --live;
-    if (live >= m_settings.maxHeaderConnections) EvictOldest(waiting, nullptr);
-    waiting.push_back({in.fd, deadline, std::move(address)});
+    if (fromAddress >= m_settings.maxHeaderConnectionsPerAddress && EvictOldest(waiting, &entry.address, false)) --live;
+    if (live >= m_settings.maxHeaderConnections) EvictOldest(waiting, nullptr, false);
+    waiting.push_back(std::move(entry));
   }
 
   static void DropClosed(std::vector<Waiting>& waiting) {
@@ -354,16 +379,7 @@ class GuardedServer::Gate {
       for (size_t k = 1; k < polled.size(); ++k) {
         if (polled[k].revents == 0) continue;
         Waiting& w = waiting[polledIndex[k - 1]];
-        switch (Inspect(w)) {
-          case Verdict::kWaiting: continue;
-          case Verdict::kComplete: m_ready(w.fd); break;
-          case Verdict::kGone: m_close(w.fd); break;
-          case Verdict::kTooLarge:
-            Refuse(w.fd, 431, m_settings.retryAfter);
-            m_close(w.fd);
-            break;
-        }
-        w.fd = -1;
+        if (w.fd >= 0) Settle(w);
       }
       const auto after = Clock::now();
       for (Waiting& w : waiting) {
