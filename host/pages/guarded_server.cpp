@@ -19,11 +19,11 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "host/pages/connection_threads.h"
 #include "host/pages/html.h"
 #include "host/pages/rate_window.h"
 #include "host/pages/worker_slots.h"
@@ -445,16 +445,14 @@ void GuardedServer::Start() {
   Stop();
   m_slots = std::make_unique<WorkerSlots>(static_cast<size_t>(m_settings.workers),
                                           static_cast<size_t>(m_settings.maxQueue));
+  m_threads = std::make_unique<ConnectionThreads>(static_cast<size_t>(m_settings.workers), std::chrono::seconds(10));
   m_gate = std::make_unique<Gate>(m_settings, [this](int fd) { Admit(fd); }, [this](int fd) { Close(fd); });
 }
 
 void GuardedServer::Stop() {
   m_gate.reset();  // first: it hands connections on
   if (m_slots) m_slots->Close();
-  {
-    std::unique_lock<std::mutex> lock(m_threadsMutex);
-    m_threadsDone.wait(lock, [this] { return m_threads == 0; });
-  }
+  m_threads.reset();  // waits for the requests being served
   m_slots.reset();
 }
 
@@ -476,31 +474,20 @@ void GuardedServer::Close(int fd) {
 void GuardedServer::Admit(int fd) {
   const int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
-  {
-    std::lock_guard<std::mutex> lock(m_threadsMutex);
-    ++m_threads;
-  }
-  try {
-    std::thread([this, fd] {
-      const WorkerSlots::Entry entry = m_slots->Enter();
-      if (entry == WorkerSlots::Entry::kRunning || (entry == WorkerSlots::Entry::kInLine && m_slots->AwaitTurn())) {
-        Serve(fd);
-        m_slots->Release();
-      } else {
-        Refuse(fd, 503, m_settings.retryAfter);
-        Close(fd);
-      }
-      // Under the lock, so that Stop cannot return (and the server go) before this thread is done.
-      std::lock_guard<std::mutex> lock(m_threadsMutex);
-      --m_threads;
-      m_threadsDone.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
+  const bool started = m_threads->Run([this, fd] {
+    const WorkerSlots::Entry entry = m_slots->Enter();
+    if (entry == WorkerSlots::Entry::kRunning || (entry == WorkerSlots::Entry::kInLine && m_slots->AwaitTurn())) {
+      Serve(fd);
+      m_slots->Release();
+    } else {
+      Refuse(fd, 503, m_settings.retryAfter);
+      Close(fd);
+    }
+  });
+  if (!started) {
     // No thread to be had: the same answer as a full line.
     Refuse(fd, 503, m_settings.retryAfter);
     Close(fd);
-    std::lock_guard<std::mutex> lock(m_threadsMutex);
-    --m_threads;
   }
 }
 

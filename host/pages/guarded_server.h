@@ -9,13 +9,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include <httplib.h>
 
+#include "host/pages/connection_threads.h"
 #include "host/pages/page_settings.h"
 #include "host/pages/worker_slots.h"
 
@@ -42,7 +41,7 @@ class GuardedServer : public httplib::Server {
   // each task at once): hands the connection to the gate, which never blocks.
   bool process_and_close_socket(socket_t sock) override;
   // On the gate's thread: gives a connection whose headers are in a thread of its own, which waits
-  // for a worker slot (or answers 503 when the line for one is full).
+  // for a worker slot (or answers 503 when the line for one is full, or no thread is to be had).
   void Admit(int fd);
   // On the connection's thread, holding a slot: serves its one request, then closes it.
   void Serve(socket_t sock);
@@ -56,9 +55,7 @@ class GuardedServer : public httplib::Server {
   PageSettings m_settings;
   std::atomic<uint64_t> m_open{0};  // connections taken and not yet closed
   std::unique_ptr<WorkerSlots> m_slots;
-  std::mutex m_threadsMutex;
-  std::condition_variable m_threadsDone;
-  size_t m_threads = 0;  // connection threads still running
+  std::unique_ptr<ConnectionThreads> m_threads;
   std::unique_ptr<Gate> m_gate;
 };
 
