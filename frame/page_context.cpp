@@ -30,6 +30,7 @@ HRESULT PageContext::Start(IUnknown* piUnk) {
   m_session = std::move(newSession);
   m_application = std::move(newApplication);
   m_started = true;
+  m_startedAt = std::chrono::steady_clock::now();
   return S_OK;
 }
 
@@ -40,6 +41,24 @@ void PageContext::End() {
   m_server.Release();
   m_session.Release();
   m_application.Release();
+}
+
+std::optional<std::chrono::steady_clock::time_point> PageContext::ScriptDeadline() const {
+  if (!m_started || !m_server) return std::nullopt;
+  // By name through IDispatch: the same call works on the web server's Server object and on the
+  // runtime's own, whatever else their vtables hold.
+  OLECHAR name[] = OLESTR("ScriptTimeout");
+  LPOLESTR names[] = {name};
+  DISPID id = 0;
+  if (FAILED(m_server->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return std::nullopt;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  com::CComVariant value;
+  if (FAILED(m_server->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                              nullptr)))
+    return std::nullopt;
+  com::CComVariant seconds;
+  if (FAILED(VariantChangeType(&seconds, &value, 0, VT_I4)) || seconds.lVal < 1) return std::nullopt;
+  return m_startedAt + std::chrono::seconds(seconds.lVal);
 }
 
 }  // namespace zemra::frame

@@ -2,6 +2,9 @@
 // successful OnStartPage until OnEndPage.
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
@@ -33,8 +36,15 @@ class PageContext {
   IServer* Server() const { return m_server; }
   IApplicationObject* Application() const { return m_application; }
 
+  // Returns the moment by which the page's script must end: the moment of Start plus the Server
+  // object's ScriptTimeout, read at this call, since a script may move it. Unset while not
+  // started, or when the Server object gives no time-out of at least one second. The page began a
+  // little before Start, so the page's own end comes at the same time or slightly before.
+  std::optional<std::chrono::steady_clock::time_point> ScriptDeadline() const;
+
  private:
   bool m_started = false;
+  std::chrono::steady_clock::time_point m_startedAt{};
   // Declared in this order so that destruction releases application first and request last.
   CComPtr<IRequest> m_request;
   CComPtr<IResponse> m_response;

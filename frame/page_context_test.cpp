@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/asp/memory_context.h"
+#include "platform/asp/script_context.h"
+#include "platform/asp/script_server.h"
 
 namespace zemra::frame {
 
@@ -74,6 +78,39 @@ TEST(PageContext, AnObjectThatIsNoScriptingContextIsRefused) {
   EXPECT_EQ(page.Start(request), E_NOINTERFACE);
   EXPECT_EQ(request->RefCount(), 1u);
   request->Release();
+}
+
+// The page's deadline comes from the Server object's ScriptTimeout, read at each call and counted
+// from Start; a Server object without the property, or no page at all, gives none.
+TEST(PageContext, ScriptDeadlineFollowsTheServersScriptTimeout) {
+  using std::chrono::seconds;
+  using std::chrono::steady_clock;
+  long timeout = 5;
+  zemra::asp::ServerHooks hooks;
+  hooks.scriptTimeout = [&] { return timeout; };
+  CComPtr<zemra::asp::ScriptServer> server;
+  server.Attach(new zemra::asp::ScriptServer(hooks));
+  CComPtr<MemoryScriptingContext> memory;
+  memory.Attach(new MemoryScriptingContext);
+  CComPtr<zemra::asp::ScriptContext> context;
+  context.Attach(new zemra::asp::ScriptContext(memory->Request(), memory->Response(), server, memory->Session(),
+                                               memory->Application()));
+  PageContext page;
+  EXPECT_FALSE(page.ScriptDeadline().has_value());
+  const auto before = steady_clock::now();
+  ASSERT_EQ(page.Start(context), S_OK);
+  const auto after = steady_clock::now();
+  const auto first = page.ScriptDeadline();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_GE(*first, before + seconds(5));
+  EXPECT_LE(*first, after + seconds(5));
+  timeout = 30;  // the script moved its time-out after the component started
+  EXPECT_EQ(page.ScriptDeadline(), *first + seconds(25));
+  page.End();
+  EXPECT_FALSE(page.ScriptDeadline().has_value());
+
+  ASSERT_EQ(page.Start(memory), S_OK);  // a Server object that has no ScriptTimeout
+  EXPECT_FALSE(page.ScriptDeadline().has_value());
 }
 
 }  // namespace zemra::frame

@@ -34,16 +34,22 @@ struct SecretSettingDefinition {
 // The upload component. ZEMRA_SPOOL_DIR unset: SpoolFolderSetting() (TMPDIR, else /tmp); on Windows the
 // root of the current drive (upload/spool_file_windows.cpp).
 inline constexpr TextSettingDefinition   kSpoolDirSetting         {"ZEMRA_SPOOL_DIR",          nullptr};
+// The longest header block of one part (bytes); a part with a longer one is passed over, never copied.
+inline constexpr NumberSettingDefinition kMaxPartHeaderSetting    {"ZEMRA_UPLOAD_MAX_PART_HEADER", 65536, 1024, 16L << 20};
 
-// The mail component. The timeout is in seconds (0 waits for ever), capped so that it fits every
-// socket option; a security mode other than none, starttls or tls refuses the mail; an empty user is
-// no login; ZEMRA_SMTP_PASSWORD set, even to nothing, wins over the file; an empty CA file is the
-// system's CAs; an empty HELO name is the host's qualified name, else [local address].
+// The mail component. The timeouts are in seconds (0 waits for ever), capped so that they fit every
+// socket option: one for each step, one for the whole dialogue; a security mode other than none,
+// starttls or tls refuses the mail; an empty user is no login; the gateway list names the gateways
+// the login is for (SmtpLoginGateways()); ZEMRA_SMTP_PASSWORD set, even to nothing, wins over the
+// file; an empty CA file is the system's CAs; an empty HELO name is the host's qualified name, else
+// [local address].
 // ZEMRA_REGLOG unset: RegistrationLogPath() (reg.txt beside the registry; on Windows c:\reg.txt).
 inline constexpr NumberSettingDefinition kSmtpPortSetting         {"ZEMRA_SMTP_PORT",          25, 1, 65535};
 inline constexpr NumberSettingDefinition kSmtpTimeoutSetting      {"ZEMRA_SMTP_TIMEOUT",       60, 0, 86400L * 365};
+inline constexpr NumberSettingDefinition kSmtpDialogueTimeoutSetting {"ZEMRA_SMTP_DIALOGUE_TIMEOUT", 120, 0, 86400L * 365};
 inline constexpr TextSettingDefinition   kSmtpSecuritySetting     {"ZEMRA_SMTP_SECURITY",      "none"};
 inline constexpr TextSettingDefinition   kSmtpUserSetting         {"ZEMRA_SMTP_USER",          ""};
+inline constexpr TextSettingDefinition   kSmtpGatewaySetting      {"ZEMRA_SMTP_GATEWAY",       ""};
 inline constexpr SecretSettingDefinition kSmtpPasswordSetting     {"ZEMRA_SMTP_PASSWORD"};
 inline constexpr TextSettingDefinition   kSmtpPasswordFileSetting {"ZEMRA_SMTP_PASSWORD_FILE", ""};
 inline constexpr TextSettingDefinition   kSmtpCaFileSetting       {"ZEMRA_SMTP_CA_FILE",       ""};

@@ -25,7 +25,8 @@ const char kUsage[] =
     "                      [--security none|starttls|tls] [--user U] [--password-file F] [--ca-file F]\n"
     "  the server's port comes from ZEMRA_SMTP_PORT (25), the time-out from ZEMRA_SMTP_TIMEOUT (60 s);\n"
     "  the four last options set ZEMRA_SMTP_SECURITY, ZEMRA_SMTP_USER, ZEMRA_SMTP_PASSWORD_FILE and\n"
-    "  ZEMRA_SMTP_CA_FILE; a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line\n";
+    "  ZEMRA_SMTP_CA_FILE (--user also makes --gateway the login's one gateway, ZEMRA_SMTP_GATEWAY);\n"
+    "  a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line\n";
 
 int UsageError(const std::string& why) { return zemra::host::UsageError("sendmail", why, kUsage); }
 
@@ -59,6 +60,8 @@ int RunSendMail(const std::vector<std::string>& args) {
   }
   // A password file named on the command line is meant to be used, whatever the environment holds.
   if (options.Has("--password-file")) unsetenv("ZEMRA_SMTP_PASSWORD");
+  // The one who names both the login and the gateway on the command line sends the login there.
+  if (options.Has("--user")) setenv("ZEMRA_SMTP_GATEWAY", values["--gateway"].c_str(), 1);
 
   std::string mailText = values["--text"];
   if (values.count("--text-file")) {

@@ -21,11 +21,11 @@
 
 #include "host/command_options.h"
 #include "host/pages/descriptor_budget.h"
+#include "host/pages/body_route.h"
 #include "host/pages/guarded_server.h"
 #include "host/pages/html.h"
 #include "host/pages/pages.h"
 #include "host/pages/request_body.h"
-#include "host/pages/spool_space.h"
 #include "host/pages/script_pages.h"
 #include "platform/asp/server_log.h"
 #include "platform/com/creation.h"
@@ -37,8 +37,9 @@ namespace {
 using zemra::host::pages::AddChartPage;
 using zemra::host::pages::AddPages;
 using zemra::host::pages::AddScriptPages;
-using zemra::host::pages::BodyRefusal;
+using zemra::host::pages::AnswerExpectation;
 using zemra::host::pages::ConnectionCap;
+using zemra::host::pages::ForgetExpectation;
 using zemra::host::pages::FindPageLimit;
 using zemra::host::pages::GuardedServer;
 using zemra::host::pages::HtmlPage;
@@ -51,8 +52,6 @@ using zemra::host::pages::ReadScriptPageOptions;
 using zemra::host::pages::ScriptPageOptions;
 using zemra::host::pages::SetPageLimit;
 using zemra::host::pages::SetPageLimitsFromEnvironment;
-using zemra::host::pages::SetRefusal;
-using zemra::host::pages::SpoolFolder;
 
 struct ServeOptions {
   std::string host = "127.0.0.1";
@@ -147,10 +146,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
   });
   // A client that waits for 100 Continue learns of a refusal before it sends the body.
   server.set_expect_100_continue_handler([settings](const httplib::Request& request, httplib::Response& response) {
-    const int refusal = BodyRefusal(request, settings.maxBody, SpoolFolder());
-    if (refusal == 0) return 100;
-    SetRefusal(response, refusal);
-    return refusal;
+    return AnswerExpectation(request, response, settings);
   });
   server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
     response.status = 500;
@@ -163,6 +159,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
     response.set_content(HtmlPage(title, "<h1>" + asp::HtmlEncode(title) + "</h1>\n"), "text/html; charset=utf-8");
   });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    ForgetExpectation();  // room claimed for a body that no page took
     asp::WriteServerLog(request.method + " " + request.path + " " + std::to_string(response.status));
   });
   AddPages(server, settings);
@@ -235,7 +232,7 @@ int RunServe(const std::vector<std::string>& givenArgs) {
     std::cerr << "zemra serve: " << error << "\n";
     return 2;
   }
-  AddChartPage(server);
+  AddChartPage(server, options.pages);
   Configure(server, options.pages);
   int port = options.port;
   if (port == 0) {
@@ -293,7 +290,8 @@ const char* const kServeUsage =
     "                   [--body-rate-window SECONDS] [--send-timeout SECONDS] [--max-parts N]\n"
     "                   [--workers N] [--max-queue N] [--max-connections N] [--reserved-files N]\n"
     "                   [--max-header-connections N] [--max-header-connections-per-address N]\n"
-    "                   [--retry-after SECONDS] [--shown-value N]\n"
+    "                   [--retry-after SECONDS] [--shown-value N] [--max-part-header BYTES]\n"
+    "                   [--max-fields N] [--max-form BYTES]\n"
     "  serves the upload page at /upload, the project chart at /chart and, with --pages, the script\n"
     "  pages and files of DIR, until SIGINT or SIGTERM; --listen defaults to 127.0.0.1:8080 (port 0\n"
     "  takes a free one), --upload-dir to the current folder, --max-body to 1G (K, M, G); a page without\n"

@@ -14,10 +14,12 @@ STDMETHODIMP CMailComponent::SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR 
                                       BSTR Attachment, LONG* MailStatus) {
   if (MailStatus == nullptr) return E_POINTER;
   try {
-    MailRequest request{ToNarrow(GateWay),  ToNarrow(RecipientAddress), ToNarrow(RecipientName),
-                        ToNarrow(FromAddress), ToNarrow(FromName),     ToNarrow(Subject),
-                        ToNarrow(MailText), ToNarrow(Signature),       ToNarrow(CopyWrite),
-                        ToNarrow(Attachment)};
+    // Inside a page the dialogue ends with the page's time-out: a blocked call could outlive it,
+    // since the page's watchdog can stop the script but not a call in progress.
+    const MailRequest request{ToNarrow(GateWay),     ToNarrow(RecipientAddress), ToNarrow(RecipientName),
+                              ToNarrow(FromAddress), ToNarrow(FromName),         ToNarrow(Subject),
+                              ToNarrow(MailText),    ToNarrow(Signature),        ToNarrow(CopyWrite),
+                              ToNarrow(Attachment),  m_page.ScriptDeadline()};
     *MailStatus = mail::SendMail(request).mailStatus;
   } catch (...) {
     *MailStatus = 0;

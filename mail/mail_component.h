@@ -1,4 +1,5 @@
 // The MailComponent class (ProgID ZEMRA.MailComponent): the page hooks and SendMail over the mail core.
+// The page hooks give the mail its deadline: a mail sent from a page ends with the page's time-out.
 #pragma once
 
 #include "frame/definitions/identity.h"

@@ -2,6 +2,7 @@
 // falls back to the default rather than failing the mail: the script cannot see why a mail was not sent.
 #include "mail/mail_settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -11,6 +12,8 @@ namespace zemra::mail {
 
 using zemra::frame::ReadSetting;
 using zemra::frame::kSmtpCaFileSetting;
+using zemra::frame::kSmtpDialogueTimeoutSetting;
+using zemra::frame::kSmtpGatewaySetting;
 using zemra::frame::kSmtpHeloSetting;
 using zemra::frame::kSmtpPasswordFileSetting;
 using zemra::frame::kSmtpPasswordSetting;
@@ -23,6 +26,8 @@ using zemra::settings::RawSetting;
 int SmtpPort() { return static_cast<int>(ReadSetting(kSmtpPortSetting)); }
 
 int SmtpTimeoutSeconds() { return static_cast<int>(ReadSetting(kSmtpTimeoutSetting)); }
+
+int SmtpDialogueTimeoutSeconds() { return static_cast<int>(ReadSetting(kSmtpDialogueTimeoutSetting)); }
 
 std::string SmtpHeloName() {
   const std::string name = ReadSetting(kSmtpHeloSetting);
@@ -42,6 +47,40 @@ SmtpSecurity SmtpSecurityMode() {
 }
 
 std::string SmtpUser() { return ReadSetting(kSmtpUserSetting); }
+
+namespace {
+
+// The form in which two gateway names compare: ASCII lower case, without a trailing dot.
+std::string GatewayKey(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::string> SmtpLoginGateways() {
+  std::vector<std::string> gateways;
+  const std::string list = ReadSetting(kSmtpGatewaySetting);
+  std::size_t at = 0;
+  while (at < list.size()) {
+    const std::size_t end = std::min(list.find_first_of(", \t", at), list.size());
+    if (end > at) gateways.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return gateways;
+}
+
+bool IsLoginGateway(const std::string& gateway) {
+  const std::string key = GatewayKey(gateway);
+  if (key.empty()) return false;
+  for (const std::string& listed : SmtpLoginGateways()) {
+    if (GatewayKey(listed) == key) return true;
+  }
+  return false;
+}
 
 bool SmtpPassword(std::string& password) {
   password.clear();

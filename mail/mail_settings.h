@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zemra::mail {
 
@@ -23,6 +24,10 @@ int SmtpPort();
 // as long as they take.
 int SmtpTimeoutSeconds();
 
+// Returns ZEMRA_SMTP_DIALOGUE_TIMEOUT in seconds (0 to a year's seconds, else 120): the bound of the
+// whole dialogue from the connect to the last reply, however the steps share it. 0: no such bound.
+int SmtpDialogueTimeoutSeconds();
+
 // Returns ZEMRA_SMTP_HELO, the name the client gives itself in HELO, when it is set and holds no
 // blank or control character; else empty (the host's qualified name or the local address is used).
 std::string SmtpHeloName();
@@ -40,6 +45,15 @@ SmtpSecurity SmtpSecurityMode();
 
 // Returns ZEMRA_SMTP_USER, the user to log in as; empty for no login.
 std::string SmtpUser();
+
+// Returns the gateways that the login is for: ZEMRA_SMTP_GATEWAY split at commas and blanks, empty
+// items dropped. A gateway that a caller names gets the login only when it is one of these.
+std::vector<std::string> SmtpLoginGateways();
+
+// Returns true when gateway is written as one of the login's gateways, ASCII case folded and a
+// trailing dot ignored. Names are compared as written, never resolved: "127.0.0.1" is not
+// "localhost", so a caller cannot reach the login through another name for a listed host's address.
+bool IsLoginGateway(const std::string& gateway);
 
 // Reads the password into password: ZEMRA_SMTP_PASSWORD when set, else the first line of the file
 // that ZEMRA_SMTP_PASSWORD_FILE names (without its line end), read on each call. Returns false

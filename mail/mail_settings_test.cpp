@@ -1,4 +1,4 @@
-// Tests of the two mail settings: defaults, accepted values and malformed values.
+// Tests of the mail's numeric settings: defaults, accepted values and malformed values.
 #include "mail/mail_settings.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,11 @@ namespace {
 TEST(MailSettingsTest, ValuesAndFallbacks) {
   unsetenv("ZEMRA_SMTP_PORT");
   unsetenv("ZEMRA_SMTP_TIMEOUT");
+  unsetenv("ZEMRA_SMTP_DIALOGUE_TIMEOUT");
   EXPECT_EQ(SmtpPort(), 25);
   EXPECT_EQ(SmtpTimeoutSeconds(), 60);
+  // Unset, the whole dialogue still has a bound.
+  EXPECT_EQ(SmtpDialogueTimeoutSeconds(), 120);
 
   const struct {
     const char* value;

@@ -1,15 +1,19 @@
-// Composition of the message text. ASCII inputs are inserted as they are, with no folding (the
-// sender name escaped inside its quotes); the layouts are fixed byte for byte because receiving
-// scripts rely on them. What ASCII lines cannot carry goes in the standard encodings: non-ASCII
-// header texts as encoded words, non-ASCII or overlong text as quoted-printable, files that are no
-// text as base64.
+// Composition of the message text. ASCII inputs are inserted as they are (the sender name in its
+// quotes, escaped); the layouts are kept byte for byte where receiving scripts can rely on them.
+// What they cannot carry goes in the standard encodings: header texts that a reader would misread
+// or that are too long for a line as encoded words, non-ASCII or overlong body text as
+// quoted-printable, and the attached file as base64, so that every reader gets its bytes back.
 #include "mail/message.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
+#include "frame/file_name.h"
+#include "mail/boundary.h"
+#include "mail/header_field.h"
 #include "mail/mime_text.h"
 
 namespace zemra::mail {
@@ -17,36 +21,30 @@ namespace zemra::mail {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-constexpr char kBoundaryLine[] = "--------------205DB6B97F174EA629E0DB6D";
-constexpr char kBoundaryParameter[] = "------------205DB6B97F174EA629E0DB6D";
+constexpr std::size_t kMaxHeaderLine = 78;
 
 void AddLine(std::string& text, const std::string& line) {
   text += line;
   text += kLineEnd;
 }
 
-// Returns whether text must be encoded to go in a header: bytes above 0x7F, or control characters
-// that a header line cannot hold as they are.
-bool NeedsEncoding(const std::string& text) {
+// Returns whether text must go as an RFC 2231 value rather than as a quoted string: bytes that
+// are not printable ASCII, or a quote or backslash, whose escapes some readers keep in the name.
+bool NeedsExtendedValue(const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || (byte < 0x20 && c != '\t') || byte == 0x7F) return true;
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return true;
   }
-  return false;
+  return text.find("=?") != std::string::npos;
 }
 
-// The address, subject, date and id lines, in the order both layouts share. A quote in the sender
-// name is escaped, so it cannot end the display name and add mailboxes to the From header.
+// The subject, address, date and id lines, in the order both layouts share.
 void AddSubjectFromTo(std::string& text, const std::string& subject, const std::string& fromName,
                       const std::string& fromAddress, const std::string& recipientAddress,
                       const MessageStamp& stamp) {
-  AddLine(text, NeedsEncoding(subject) ? "Subject: " + EncodedWords(subject) : "Subject:" + subject);
-  if (NeedsEncoding(fromName)) {
-    AddLine(text, "From: " + EncodedWords(fromName) + " <" + fromAddress + ">");
-  } else {
-    AddLine(text, "From: " + QuotedString(fromName) + "<" + fromAddress + ">");
-  }
-  AddLine(text, "To: " + recipientAddress);
+  AddLine(text, UnstructuredField("Subject", subject));
+  AddLine(text, MailboxField("From", fromName, fromAddress));
+  AddLine(text, "To: <" + recipientAddress + ">");
   AddLine(text, "Date: " + stamp.date);
   AddLine(text, "Message-ID: " + stamp.messageId);
 }
@@ -61,11 +59,13 @@ std::string TextCharset(bool quotedPrintable) {
 }
 const char* TextEncoding(bool quotedPrintable) { return quotedPrintable ? "quoted-printable" : "7bit"; }
 
-// Returns "; name=" and the name as a quoted string, or as an RFC 2231 value where it is not plain
-// ASCII (parameter is "name" or "filename").
-std::string NameParameter(const char* parameter, const std::string& name) {
-  if (NeedsEncoding(name)) return std::string("; ") + parameter + "*=" + ExtendedParameterValue(name);
-  return std::string("; ") + parameter + "=" + QuotedString(name);
+// Adds the header line value + "; " + the name parameter, the parameter on a folded line of its
+// own when the whole would be too long (parameter is "name" or "filename").
+void AddNamedLine(std::string& text, const std::string& value, const char* parameter, const std::string& name) {
+  const std::string nameValue = std::string(parameter) + (NeedsExtendedValue(name) ? "*=" + ExtendedParameterValue(name)
+                                                                                    : "=" + QuotedString(name));
+  const bool fits = value.size() + 2 + nameValue.size() <= kMaxHeaderLine;
+  AddLine(text, value + (fits ? "; " : ";\r\n ") + nameValue);
 }
 
 // Returns body, signature and notice, each preceded by an empty line, every line ended by CR LF.
@@ -96,41 +96,38 @@ bool ReadRegularFile(const std::string& path, std::string& content) {
   return !in.bad();
 }
 
-}  // namespace
-
-std::string AttachmentName(const std::string& attachment) {
-  const std::size_t separator = attachment.find_last_of("/\\");
-  return separator == std::string::npos ? attachment : attachment.substr(separator + 1);
+// Returns whether the file may be declared text: readers turn the line ends of a text part into
+// their own and drop CR bytes, so only text without CR and NUL comes back byte for byte as text.
+bool IsPlainTextFile(const std::string& content) {
+  return IsTextContent(content) && content.find('\r') == std::string::npos;
 }
 
-namespace {
-
-// Returns content as lines each ended by CR LF, and one more CR LF.
-std::string TextLines(const std::string& content) {
-  std::string text;
-  text.reserve(content.size() + content.size() / 16 + 4);
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    const std::size_t next = (end == std::string::npos) ? content.size() : end + 1;
-    if (end == std::string::npos) end = content.size();
-    else if (end > start && content[end - 1] == '\r') --end;
-    text.append(content, start, end - start);
-    text += kLineEnd;
-    start = next;
-  }
-  // The read that meets the end of the file yields one more, empty line.
-  text += kLineEnd;
-  return text;
-}
-
-}  // namespace
-
-std::string AttachmentText(const std::string& path) {
+// Returns the second part (header lines, empty line, content): the file in base64, as text where it
+// is text and as octet stream else. Base64 keeps every byte and line end in every reader, where a
+// 7bit or quoted-printable part loses or gains the line end at its end in some. An empty or
+// unreadable file gives an empty part.
+std::string FilePart(const std::string& attachment) {
+  const std::string name = AttachmentName(attachment);
   std::string content;
-  if (!ReadRegularFile(path, content)) return std::string();
-  return TextLines(content);
+  if (!ReadRegularFile(attachment, content)) content.clear();
+  std::string part;
+  if (IsPlainTextFile(content)) {
+    AddNamedLine(part, "Content-Type: " + TextCharset(!IsAscii(content)), "name", name);
+  } else {
+    AddNamedLine(part, "Content-Type: application/octet-stream", "name", name);
+  }
+  AddLine(part, "Content-Transfer-Encoding: base64");
+  AddNamedLine(part, "Content-Disposition: attachment", "filename", name);
+  AddLine(part, "");
+  part += Base64Lines(content);
+  // The line end before the next boundary line belongs to that line.
+  if (!content.empty()) part.resize(part.size() - 2);
+  return part;
 }
+
+}  // namespace
+
+std::string AttachmentName(const std::string& attachment) { return frame::FileNameOf(attachment); }
 
 std::string ComposeMessage(const std::string& subject, const std::string& fromName,
                            const std::string& fromAddress, const std::string& recipientAddress,
@@ -153,45 +150,34 @@ std::string ComposeMessage(const std::string& subject, const std::string& fromNa
     text += PartText(lines, quotedPrintable);
     return text;
   }
-  const std::string name = AttachmentName(attachment);
-  AddLine(text, "X-Mailer: ZEMRA Mailer");
-  AddLine(text, "MIME-Version: 1.0");
-  AddSubjectFromTo(text, subject, fromName, fromAddress, recipientAddress, stamp);
-  AddLine(text, std::string("Content-Type: multipart/mixed; boundary=\"") + kBoundaryParameter + "\"");
-  AddLine(text, "");
-  AddLine(text, "This is a multi-part message in MIME format.");
-  AddLine(text, kBoundaryLine);
+
+  // The first part: the body text, an empty line, the separator line. Its last line end belongs
+  // to the boundary line after it.
   std::string first = BodyText(mailText, signature, copyWrite).substr(2);
   AddLine(first, "");
   AddLine(first, std::string(74, '_'));
-  AddLine(first, "");
   const bool firstQuoted = NeedsQuotedPrintable(first);
-  AddLine(text, "Content-Type: " + TextCharset(firstQuoted));
-  AddLine(text, std::string("Content-Transfer-Encoding: ") + TextEncoding(firstQuoted));
-  AddLine(text, "");
-  text += PartText(first, firstQuoted);
-  AddLine(text, kBoundaryLine);
+  std::string firstPart;
+  AddLine(firstPart, "Content-Type: " + TextCharset(firstQuoted));
+  AddLine(firstPart, std::string("Content-Transfer-Encoding: ") + TextEncoding(firstQuoted));
+  AddLine(firstPart, "");
+  firstPart += PartText(first, firstQuoted);
+  const std::string filePart = FilePart(attachment);
+  const std::string boundary = ChooseBoundary({firstPart, filePart});
 
-  std::string content;
-  const bool readable = ReadRegularFile(attachment, content);
-  if (!readable || IsTextContent(content)) {
-    // A text file keeps its lines; a file that cannot be read gives an empty text part.
-    const std::string lines = readable ? TextLines(content) : std::string();
-    const bool quoted = NeedsQuotedPrintable(lines);
-    AddLine(text, "Content-Type: " + TextCharset(quoted) + NameParameter("name", name));
-    AddLine(text, std::string("Content-Transfer-Encoding: ") + TextEncoding(quoted));
-    AddLine(text, "Content-Disposition: inline" + NameParameter("filename", name));
-    AddLine(text, "");
-    AddLine(text, PartText(lines, quoted));
-  } else {
-    // Anything else goes byte for byte: line ends and NUL bytes are data here.
-    AddLine(text, "Content-Type: application/octet-stream" + NameParameter("name", name));
-    AddLine(text, "Content-Transfer-Encoding: base64");
-    AddLine(text, "Content-Disposition: inline" + NameParameter("filename", name));
-    AddLine(text, "");
-    text += Base64Lines(content);
-  }
-  AddLine(text, std::string(kBoundaryLine) + "--");
+  AddLine(text, "X-Mailer: ZEMRA Mailer");
+  AddLine(text, "MIME-Version: 1.0");
+  AddSubjectFromTo(text, subject, fromName, fromAddress, recipientAddress, stamp);
+  AddLine(text, "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");
+  AddLine(text, "");
+  AddLine(text, "This is a multi-part message in MIME format.");
+  AddLine(text, "--" + boundary);
+  text += firstPart;
+  AddLine(text, "");
+  AddLine(text, "--" + boundary);
+  text += filePart;
+  AddLine(text, "");
+  AddLine(text, "--" + boundary + "--");
   return text;
 }
 

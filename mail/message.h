@@ -9,22 +9,18 @@
 namespace zemra::mail {
 
 // Returns the whole message, every line ended by CR LF: the plain layout when attachment is
-// empty, else the multipart layout with the file as a second part (its text lines, or its bytes
-// in base64 when it is no text), with the stamp's Date and Message-ID. Never fails: an unreadable
-// file gives an empty second part.
+// empty, else the multipart layout with the file's bytes in base64 as a second part, under a
+// boundary that no part holds, with the stamp's Date and Message-ID. Never fails: a file that
+// cannot be read gives an empty second part.
 std::string ComposeMessage(const std::string& subject, const std::string& fromName,
                            const std::string& fromAddress, const std::string& recipientAddress,
                            const std::string& mailText, const std::string& signature,
                            const std::string& copyWrite, const std::string& attachment,
                            const MessageStamp& stamp);
 
-// Returns the file name part of the path: what follows its last "/" or "\", the whole text when
-// it has neither, empty when it ends with one. No folder of the server reaches the message.
+// Returns the file name part of the path by the platform's folder separators: what follows the
+// last "/" (on Windows the last "/" or "\"), empty when it ends with one. No folder of the server
+// reaches the message.
 std::string AttachmentName(const std::string& attachment);
-
-// Returns the content of the regular file at path as lines each ended by CR LF (a CR before
-// an LF is dropped, a last line without LF counts), followed by one more CR LF; empty when the
-// path names no readable regular file.
-std::string AttachmentText(const std::string& path);
 
 }  // namespace zemra::mail

@@ -1,4 +1,4 @@
-// Tests of the message layouts byte for byte, the attachment name and the attachment text.
+// Tests of the message layouts byte for byte, the attachment's name and part, and the boundary.
 #include "mail/message.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,17 @@
 #include <fstream>
 #include <string>
 
+#include "mail/base64_test_support.h"
+#include "mail/boundary.h"
+
 namespace zemra::mail {
 
 namespace {
 
+using test::FromBase64;
+
 const std::string kUnderscores(74, '_');
+const std::string kLayoutLine = std::string("--") + kLayoutBoundary;
 const MessageStamp kStamp{"Mon, 21 Dec 2026 13:05:09 +0100", "<1.2@host.example.org>"};
 const std::string kStampLines = "Date: Mon, 21 Dec 2026 13:05:09 +0100\r\nMessage-ID: <1.2@host.example.org>\r\n";
 
@@ -37,14 +43,21 @@ class MessageTest : public ::testing::Test {
   std::string m_dir;
 };
 
+// Returns what stands between the second part's empty line and the line end before the closing
+// boundary line of a composed multipart message.
+std::string FilePartBody(const std::string& text) {
+  const std::size_t begin = text.find("\r\n\r\n", text.rfind("\r\nContent-Disposition: ")) + 4;
+  return text.substr(begin, text.rfind("\r\n--") - begin);
+}
+
 TEST_F(MessageTest, PlainLayoutIsExactForAsciiText) {
   const std::string text = ComposeMessage("Weekly plan", "Ann Lee", "ann@example.org",
                                           "bob@example.org", "Line one\r\nLine two", "-- Ann",
                                           "(c) Team", "", kStamp);
   EXPECT_EQ(text,
             "Subject:Weekly plan\r\n"
-            "From: \"Ann Lee\"<ann@example.org>\r\n"
-            "To: bob@example.org\r\n" +
+            "From: \"Ann Lee\" <ann@example.org>\r\n"
+            "To: <bob@example.org>\r\n" +
                 kStampLines +
             "\r\n"
             "Line one\r\nLine two\r\n"
@@ -56,7 +69,7 @@ TEST_F(MessageTest, PlainLayoutIsExactForAsciiText) {
 
 TEST_F(MessageTest, EmptyInputsStillGiveEveryLine) {
   EXPECT_EQ(ComposeMessage("", "", "", "", "", "", "", "", kStamp),
-            "Subject:\r\nFrom: \"\"<>\r\nTo: \r\n" + kStampLines + "\r\n\r\n\r\n\r\n\r\n\r\n");
+            "Subject:\r\nFrom: <>\r\nTo: <>\r\n" + kStampLines + "\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 // A quote in the sender name cannot close the display name and add mailboxes of its own; every
@@ -66,10 +79,10 @@ TEST_F(MessageTest, SenderNameIsEscapedInsideItsQuotes) {
     const char* name;
     const char* from;
   } cases[] = {
-      {"Ann", "From: \"Ann\"<ann@example.org>\r\n"},
-      {"Ann\" <eve@evil.example>, \"x", "From: \"Ann\\\" <eve@evil.example>, \\\"x\"<ann@example.org>\r\n"},
-      {"back\\slash\\", "From: \"back\\\\slash\\\\\"<ann@example.org>\r\n"},
-      {"O'Neil (team) <x>; y", "From: \"O'Neil (team) <x>; y\"<ann@example.org>\r\n"},
+      {"Ann", "From: \"Ann\" <ann@example.org>\r\n"},
+      {"Ann\" <eve@evil.example>, \"x", "From: \"Ann\\\" <eve@evil.example>, \\\"x\" <ann@example.org>\r\n"},
+      {"back\\slash\\", "From: \"back\\\\slash\\\\\" <ann@example.org>\r\n"},
+      {"O'Neil (team) <x>; y", "From: \"O'Neil (team) <x>; y\" <ann@example.org>\r\n"},
   };
   for (const auto& one : cases) {
     for (const std::string& attachment : {std::string(), m_dir + "/none.txt"}) {
@@ -88,8 +101,8 @@ TEST_F(MessageTest, AttachmentLayoutIsExact) {
             "X-Mailer: ZEMRA Mailer\r\n"
             "MIME-Version: 1.0\r\n"
             "Subject:Plan\r\n"
-            "From: \"Ann\"<ann@example.org>\r\n"
-            "To: bob@example.org\r\n" +
+            "From: \"Ann\" <ann@example.org>\r\n"
+            "To: <bob@example.org>\r\n" +
                 kStampLines +
             "Content-Type: multipart/mixed; boundary=\"------------205DB6B97F174EA629E0DB6D\"\r\n"
             "\r\n"
@@ -109,31 +122,29 @@ TEST_F(MessageTest, AttachmentLayoutIsExact) {
                 "\r\n"
                 "--------------205DB6B97F174EA629E0DB6D\r\n"
                 "Content-Type: text/plain; charset=us-ascii; name=\"notes.txt\"\r\n"
-                "Content-Transfer-Encoding: 7bit\r\n"
-                "Content-Disposition: inline; filename=\"notes.txt\"\r\n"
+                "Content-Transfer-Encoding: base64\r\n"
+                "Content-Disposition: attachment; filename=\"notes.txt\"\r\n"
                 "\r\n"
-                "a\r\nb\r\n\r\n"
-                "\r\n"
+                "YQpiCg==\r\n"
                 "--------------205DB6B97F174EA629E0DB6D--\r\n");
 }
 
-TEST_F(MessageTest, MissingFileAndTrailingSeparatorKeepTheLayout) {
-  // The name rows end right after "name=" / "filename="; the part body is one empty line.
-  const std::string text = ComposeMessage("", "", "", "", "", "", "", m_dir + "/gone/", kStamp);
-  const std::string tail =
-      "Content-Type: text/plain; charset=us-ascii; name=\"\"\r\n"
-      "Content-Transfer-Encoding: 7bit\r\n"
-      "Content-Disposition: inline; filename=\"\"\r\n"
-      "\r\n"
-      "\r\n"
-      "--------------205DB6B97F174EA629E0DB6D--\r\n";
-  ASSERT_GE(text.size(), tail.size());
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-
-  const std::string missing = ComposeMessage("", "", "", "", "", "", "", m_dir + "/no file.txt", kStamp);
-  EXPECT_NE(missing.find("; name=\"no file.txt\"\r\n"), std::string::npos);
-  EXPECT_NE(missing.find("filename=\"no file.txt\"\r\n\r\n\r\n--------------205DB6B97F174EA629E0DB6D--\r\n"),
-            std::string::npos);
+TEST_F(MessageTest, MissingFileAndTrailingSeparatorGiveAnEmptyPart) {
+  for (const std::string& path : {m_dir + "/gone/", m_dir + "/no file.txt", m_dir}) {
+    const std::string text = ComposeMessage("", "", "", "", "", "", "", path, kStamp);
+    const std::string name = AttachmentName(path);
+    const std::string tail = "Content-Type: text/plain; charset=us-ascii; name=\"" + name +
+                             "\"\r\n"
+                             "Content-Transfer-Encoding: base64\r\n"
+                             "Content-Disposition: attachment; filename=\"" +
+                             name +
+                             "\"\r\n"
+                             "\r\n"
+                             "\r\n" +
+                             kLayoutLine + "--\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << path;
+  }
 }
 
 // Text that ASCII lines cannot carry: the plain layout gains its MIME headers and goes as
@@ -144,7 +155,7 @@ TEST_F(MessageTest, NonAsciiPlainMailIsDeclaredAndEncoded) {
   EXPECT_EQ(text,
             "Subject: =?UTF-8?B?Q2Fmw6kgcGxhbg==?=\r\n"
             "From: =?UTF-8?B?UmVuw6ll?= <ann@example.org>\r\n"
-            "To: bob@example.org\r\n" +
+            "To: <bob@example.org>\r\n" +
                 kStampLines +
                 "MIME-Version: 1.0\r\n"
                 "Content-Type: text/plain; charset=UTF-8\r\n"
@@ -157,41 +168,67 @@ TEST_F(MessageTest, NonAsciiPlainMailIsDeclaredAndEncoded) {
             std::string::npos);
 }
 
-// The second part: a text file stays text (encoded when it must be), any other file goes as its
-// bytes in base64; a name that is not ASCII goes RFC 2231 encoded.
-TEST_F(MessageTest, AttachmentPartByContent) {
-  const std::string binary("%PDF\0\r\n\xFF", 8);
+// The second part carries the file's bytes in base64 whatever they are, and nothing of the line
+// end before the closing boundary line; it is declared text only where every reader keeps it so.
+TEST_F(MessageTest, FilePartCarriesTheBytesExactly) {
+  std::string allBytes;
+  for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
   const struct {
     const char* name;
     std::string content;
-    std::string headers;
-    std::string body;
+    std::string type;
   } cases[] = {
-      {"plain.txt", "a\nb\n",
-       "Content-Type: text/plain; charset=us-ascii; name=\"plain.txt\"\r\nContent-Transfer-Encoding: 7bit\r\n"
-       "Content-Disposition: inline; filename=\"plain.txt\"\r\n",
-       "a\r\nb\r\n\r\n\r\n"},
-      {"utf8.txt", "\xC3\xA9t\xC3\xA9\n",
-       "Content-Type: text/plain; charset=UTF-8; name=\"utf8.txt\"\r\nContent-Transfer-Encoding: quoted-printable\r\n"
-       "Content-Disposition: inline; filename=\"utf8.txt\"\r\n",
-       "=C3=A9t=C3=A9\r\n\r\n\r\n"},
-      {"scan.pdf", binary,
-       "Content-Type: application/octet-stream; name=\"scan.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
-       "Content-Disposition: inline; filename=\"scan.pdf\"\r\n",
-       "JVBERgANCv8=\r\n"},
-      {"r\xC3\xA9sum\xC3\xA9.txt", "x",
-       "Content-Type: text/plain; charset=us-ascii; name*=UTF-8''r%C3%A9sum%C3%A9.txt\r\n"
-       "Content-Transfer-Encoding: 7bit\r\nContent-Disposition: inline; filename*=UTF-8''r%C3%A9sum%C3%A9.txt\r\n",
-       "x\r\n\r\n\r\n"},
+      {"lf.txt", "a\nb\n", "text/plain; charset=us-ascii"},
+      {"no-end.txt", "a\nb", "text/plain; charset=us-ascii"},
+      {"utf8.txt", "\xC3\xA9t\xC3\xA9\n\n", "text/plain; charset=UTF-8"},
+      {"empty.txt", "", "text/plain; charset=us-ascii"},
+      {"crlf.txt", "a\r\nb\r\n", "application/octet-stream"},
+      {"bare-cr.txt", std::string(1024, 'x') + "\r" + std::string(1023, 'y'), "application/octet-stream"},
+      {"nul.txt", std::string("a\0b\n", 4), "application/octet-stream"},
+      {"latin1.txt", "caf\xE9\n", "application/octet-stream"},
+      {"all.bin", allBytes + allBytes, "application/octet-stream"},
   };
   for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
     const std::string text =
         ComposeMessage("S", "A", "a@x", "b@x", "Body", "", "", WriteFile(one.name, one.content), kStamp);
-    const std::string tail = one.headers + "\r\n" + one.body + "--------------205DB6B97F174EA629E0DB6D--\r\n";
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << one.name;
-    EXPECT_EQ(text.find("Status:"), std::string::npos);
+    EXPECT_NE(text.find("\r\nContent-Type: " + one.type + "; name=\"" + one.name +
+                        "\"\r\nContent-Transfer-Encoding: base64\r\n"),
+              std::string::npos)
+        << text;
+    const std::string body = FilePartBody(text);
+    EXPECT_EQ(FromBase64(body), one.content);
+    if (!body.empty()) {
+      EXPECT_NE(body.back(), '\n');
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = body.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      EXPECT_EQ(end - start, 76u);
+    }
+    EXPECT_LE(body.size() - start, 76u);
   }
+}
+
+TEST_F(MessageTest, AttachmentNamesThatAQuotedStringWouldNotCarry) {
+  const struct {
+    std::string name;
+    std::string parameter;
+  } cases[] = {
+      {"my notes.txt", "name=\"my notes.txt\""},
+      {"r\xC3\xA9sum\xC3\xA9.txt", "name*=UTF-8''r%C3%A9sum%C3%A9.txt"},
+      {"back\\slash.bin", "name*=UTF-8''back%5Cslash.bin"},
+      {"say \"hi\".txt", "name*=UTF-8''say%20%22hi%22.txt"},
+      {"=?x?=.txt", "name*=UTF-8''%3D%3Fx%3F%3D.txt"},
+  };
+  for (const auto& one : cases) {
+    const std::string text = ComposeMessage("S", "A", "a@x", "b@x", "", "", "", WriteFile(one.name, "x"), kStamp);
+    EXPECT_NE(text.find("charset=us-ascii; " + one.parameter + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Content-Disposition: attachment; file" + one.parameter + "\r\n"), std::string::npos) << text;
+  }
+  // A long name goes on a folded line of its own.
+  const std::string longName = std::string(90, 'n') + ".txt";
+  const std::string text = ComposeMessage("S", "A", "a@x", "b@x", "", "", "", WriteFile(longName, "x"), kStamp);
+  EXPECT_NE(text.find("Content-Disposition: attachment;\r\n filename=\"" + longName + "\"\r\n"), std::string::npos);
 }
 
 TEST(MessageStampTest, DateAndIdHaveTheirForm) {
@@ -215,52 +252,90 @@ TEST(MessageStampTest, DateAndIdHaveTheirForm) {
   EXPECT_NE(one.messageId.find("@" + MailHostName() + ">"), std::string::npos);
 }
 
-TEST(AttachmentNameTest, TakesThePartAfterTheLastSeparator) {
+TEST(AttachmentNameTest, TakesThePartAfterTheLastSlash) {
   const struct {
     const char* attachment;
     const char* name;
   } cases[] = {
       {"notes.txt", "notes.txt"},
       {"/srv/files/notes.txt", "notes.txt"},
-      {"C:\\data\\plan file.txt", "plan file.txt"},
-      {"/srv/mixed\\dir/last\\name.txt", "name.txt"},
+      {"/srv/files/back\\slash.bin", "back\\slash.bin"},
+      {"C:\\data\\plan file.txt", "C:\\data\\plan file.txt"},
+      {"/srv/mixed\\dir/last\\name.txt", "last\\name.txt"},
       {"/srv/files/", ""},
-      {"C:\\data\\", ""},
       {"", ""},
   };
   for (const auto& one : cases) EXPECT_EQ(AttachmentName(one.attachment), one.name) << one.attachment;
-}
-
-TEST_F(MessageTest, AttachmentTextReadsLinesAndAddsOneEmptyLine) {
-  const struct {
-    std::string content;
-    std::string text;
-  } table[] = {
-      {"a\nb\n", "a\r\nb\r\n\r\n"},
-      {"a\r\nb\r\n", "a\r\nb\r\n\r\n"},
-      {"a\nb", "a\r\nb\r\n\r\n"},
-      {"", "\r\n"},
-      {"\n", "\r\n\r\n"},
-      {"a\n\nb\n", "a\r\n\r\nb\r\n\r\n"},
-      {"a\rb\n", "a\rb\r\n\r\n"},  // a lone CR stays in its line; the sender repairs it later
-      {std::string("a\0b\n", 4), std::string("a\0b\r\n\r\n", 7)},
-  };
-  int index = 0;
-  for (const auto& one : table) {
-    const std::string path = WriteFile("case" + std::to_string(index++), one.content);
-    EXPECT_EQ(AttachmentText(path), one.text) << "case " << index - 1;
-  }
-  EXPECT_EQ(AttachmentText(m_dir + "/missing.txt"), "");
-  EXPECT_EQ(AttachmentText(m_dir), "");  // a folder is no file to attach
 }
 
 TEST_F(MessageTest, BareFileNameIsLookedUpInTheCurrentFolder) {
   WriteFile("bare.txt", "x\n");
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(m_dir);
-  const std::string text = AttachmentText("bare.txt");
+  const std::string text = ComposeMessage("S", "A", "a@x", "b@x", "", "", "", "bare.txt", kStamp);
   std::filesystem::current_path(previous);
-  EXPECT_EQ(text, "x\r\n\r\n");
+  EXPECT_EQ(FilePartBody(text), "eAo=");
+}
+
+// Returns the boundary parameter of a composed multipart message.
+std::string BoundaryOf(const std::string& text) {
+  const std::string key = "; boundary=\"";
+  const std::size_t at = text.find(key) + key.size();
+  return text.substr(at, text.find('"', at) - at);
+}
+
+// A body or file that holds the boundary (an earlier mail pasted or attached) moves the message to
+// another one; the layout's stays wherever nothing holds it.
+TEST_F(MessageTest, BoundaryIsAbsentFromEveryPart) {
+  const std::string earlier = ComposeMessage("Old", "Ann", "a@x", "b@x", "old", "", "", WriteFile("old.txt", "o\n"), kStamp);
+  const struct {
+    const char* what;
+    std::string mailText, file;
+    bool layouts;
+  } cases[] = {
+      {"nothing holds it", "Body", "x\n", true},
+      {"the body holds an earlier mail", "Forwarded:\r\n" + earlier, "x\n", false},
+      {"the file holds the boundary line", "Body", "a\n" + kLayoutLine + "\nb\n", true},
+      {"the file name holds it", "Body", "x", false},
+  };
+  int n = 0;
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.what);
+    const std::string name = std::string(one.what) == "the file name holds it" ? kLayoutBoundary : "f.txt";
+    const std::string path = WriteFile(std::to_string(++n) + name, one.file);
+    const std::string text = ComposeMessage("S", "A", "a@x", "b@x", one.mailText, "", "", path, kStamp);
+    const std::string boundary = BoundaryOf(text);
+    if (one.layouts) {
+      EXPECT_EQ(boundary, kLayoutBoundary);
+    } else {
+      EXPECT_NE(boundary, kLayoutBoundary);
+      EXPECT_EQ(boundary.size(), 36u);
+      EXPECT_EQ(boundary.substr(0, 12), std::string(12, '-'));
+      EXPECT_EQ(boundary.find_first_not_of("0123456789ABCDEF", 12), std::string::npos) << boundary;
+    }
+    // The boundary stands in the Content-Type and in the three delimiter lines, nowhere else.
+    std::size_t count = 0;
+    for (std::size_t at = text.find(boundary); at != std::string::npos; at = text.find(boundary, at + 1)) ++count;
+    EXPECT_EQ(count, 4u) << text;
+    EXPECT_NE(text.find("\r\n--" + boundary + "\r\nContent-Type: text/plain"), std::string::npos);
+    EXPECT_NE(text.find("\r\n--" + boundary + "--\r\n"), std::string::npos);
+    EXPECT_EQ(FromBase64(FilePartBody(text)), one.file);
+  }
+}
+
+TEST(BoundaryTest, DrawsAgainUntilNoPartHoldsIt) {
+  const std::string first = std::string(12, '-') + "111111111111111111111111";
+  const std::string second = std::string(12, '-') + "222222222222222222222222";
+  int draws = 0;
+  const auto scripted = [&] { return std::string(24, static_cast<char>('1' + draws++)); };
+  EXPECT_EQ(ChooseBoundary({"plain", "parts"}, scripted), kLayoutBoundary);
+  EXPECT_EQ(draws, 0);
+  const std::string holder = std::string("x") + kLayoutBoundary + "y";
+  EXPECT_EQ(ChooseBoundary({"plain", holder + first}, scripted), second);
+  EXPECT_EQ(draws, 2);
+  // The real draws differ from each other.
+  const std::string one = ChooseBoundary({holder}), two = ChooseBoundary({holder});
+  EXPECT_NE(one, two);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // gets back exactly the text that went in (line ends aside, which a text part carries as CR LF).
 #include "mail/mime_text.h"
 
+#include <algorithm>
+
 namespace zemra::mail {
 
 namespace {
@@ -160,17 +162,23 @@ std::string Base64Lines(std::string_view bytes) {
   return out;
 }
 
-std::string EncodedWords(std::string_view text) {
-  // "=?UTF-8?B?" + 60 characters of base64 (45 bytes) + "?=" is 72 characters.
-  constexpr std::size_t kBytesPerWord = 45;
+std::string EncodedWords(std::string_view text, std::size_t firstColumn) {
+  // "=?UTF-8?B?" + 60 characters of base64 (45 bytes) + "?=" is 72 characters, within the 75 of
+  // a word; a word that starts further right than a continuation line's blank carries less.
+  constexpr std::size_t kMaxLine = 76, kWordFrame = 12, kMaxBytesPerWord = 45;
+  const auto bytesPerWord = [&](std::size_t column) {
+    const std::size_t room = kMaxLine > column + kWordFrame + 16 ? kMaxLine - column - kWordFrame : 16;
+    return std::min(kMaxBytesPerWord, room / 4 * 3);
+  };
   std::string out;
   std::size_t start = 0;
   while (start < text.size()) {
+    const std::size_t wordBytes = bytesPerWord(out.empty() ? firstColumn : 1);
     std::size_t end = start;
     while (end < text.size()) {
       std::size_t length = Utf8SequenceLength(text, end);
       if (length == 0) length = 1;  // a stray byte still goes, on its own
-      if (end + length - start > kBytesPerWord) break;
+      if (end + length - start > wordBytes) break;
       end += length;
     }
     if (!out.empty()) out += "\r\n ";

@@ -37,8 +37,9 @@ std::string Base64Text(std::string_view bytes);
 std::string Base64Lines(std::string_view bytes);
 
 // Returns text as RFC 2047 "B" encoded words in the narrow charset, each at most 75 characters,
-// split only between whole characters and joined by a line end and a blank (a folded header).
-std::string EncodedWords(std::string_view text);
+// split only between whole characters and joined by a line end and a blank (a folded header), so
+// that no line is longer than 76 when the first word starts at firstColumn (at most 60).
+std::string EncodedWords(std::string_view text, std::size_t firstColumn = 0);
 
 // Returns text as an RFC 2045 quoted-string: in double quotes, with each double quote and backslash
 // escaped by a backslash.

@@ -46,7 +46,7 @@ bool SendLine(net::TcpConnection& connection, std::string_view text, int timeout
 }
 
 bool ReceiveReply(net::TcpConnection& connection, int timeoutSeconds, std::string& last,
-                  std::vector<std::string>* lines) {
+                  std::vector<std::string>* lines, int* failure) {
   connection.StartDeadline(timeoutSeconds);
   std::size_t budget = kMaxReplyBytes;
   int error = 0;
@@ -54,6 +54,7 @@ bool ReceiveReply(net::TcpConnection& connection, int timeoutSeconds, std::strin
     if (count > kMaxReplyLines) error = EMSGSIZE;
     if (error != 0 || !ReceiveLine(connection, budget, last, error)) {
       last = NetworkFailureText(error);
+      if (failure != nullptr) *failure = error;
       return false;
     }
     if (lines != nullptr) lines->push_back(last);

@@ -19,8 +19,9 @@ bool SendLine(net::TcpConnection& connection, std::string_view text, int timeout
 // up to and including the LF (or the byte after a lone CR). Returns false with the failure text of
 // NetworkFailureText in last when a receive fails, the server closes, timeoutSeconds pass before
 // the reply is whole (error ETIMEDOUT), or the reply grows past kMaxReplyBytes or kMaxReplyLines
-// (error EMSGSIZE). When lines is given, it receives every line of the reply as read.
+// (error EMSGSIZE). When lines is given, it receives every line of the reply as read; when error is
+// given, it receives the error number of a failure.
 bool ReceiveReply(net::TcpConnection& connection, int timeoutSeconds, std::string& last,
-                  std::vector<std::string>* lines = nullptr);
+                  std::vector<std::string>* lines = nullptr, int* error = nullptr);
 
 }  // namespace zemra::mail

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "upload/delimiter.h"
+#include "platform/mime/delimiter.h"
 #include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
 
@@ -49,7 +49,7 @@ int FormUpload::Start(BodySource& request) {
     const std::string contentType = request.ServerVariable("CONTENT_TYPE");
     const std::string method = request.ServerVariable("REQUEST_METHOD");
     if (UpperAscii(method) != "POST") return 0;
-    const std::string delimiter = BuildDelimiter(contentType);
+    const std::string delimiter = mime::BuildDelimiter(contentType);
 
     long total = 0;
     if (!request.TotalBytes(&total)) return 1;
@@ -85,7 +85,9 @@ int FormUpload::Parse(std::unique_ptr<unsigned char[]> body, size_t length, cons
 int FormUpload::Scan(BodyBytes body, const std::string& delimiter) {
   m_body = std::move(body);
   m_noUpload = false;
-  const ScanResult result = ScanMultipart(m_body.Data(), m_body.Size(), delimiter, &m_itemTable);
+  const ScanResult result = ScanMultipart(m_body.Data(), m_body.Size(), delimiter,
+                                          MaxPartHeaderBytes(),
+                                          &m_itemTable);
   // The scan has read every page; the saves read only the parts they write, or none at all.
   m_body.ReleasePages();
   return result == ScanResult::kComplete ? 0 : 1;

@@ -1,12 +1,14 @@
 // The multipart scan. A part's headers end at the first blank line before the next delimiter; a part
-// without one is passed over. File content starts right after that blank line, so a file that begins
+// without one, or with a header block longer than the bound, is passed over. File content starts right after that blank line, so a file that begins
 // with empty lines keeps them; a plain value still passes over leading CR LF pairs.
 #include "upload/multipart_scan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
 
+#include "frame/settings.h"
 #include "upload/find_bytes.h"
 #include "upload/part_headers.h"
 
@@ -55,8 +57,10 @@ UploadItem MakeItem(const unsigned char* body, size_t headerStart, size_t header
 
 }  // namespace
 
+size_t MaxPartHeaderBytes() { return static_cast<size_t>(frame::ReadSetting(frame::kMaxPartHeaderSetting)); }
+
 ScanResult ScanMultipart(const unsigned char* body, size_t length, const std::string& delimiter,
-                         ItemTable* items) {
+                         size_t maxHeaderBytes, ItemTable* items) {
   try {
     const BytePatternFinder finder(delimiter);
     const size_t delimiterLength = finder.Size();
@@ -68,7 +72,9 @@ ScanResult ScanMultipart(const unsigned char* body, size_t length, const std::st
       if (next == nullptr) break;
       const size_t contentEnd = static_cast<size_t>(next - body);
 
-      const void* blank = memmem(body + headerStart, contentEnd - headerStart, kBlankLine.data(), kBlankLine.size());
+      // The blank line is looked for only where a header block of the allowed length can end.
+      const size_t searched = std::min(contentEnd - headerStart, maxHeaderBytes + kBlankLine.size());
+      const void* blank = memmem(body + headerStart, searched, kBlankLine.data(), kBlankLine.size());
       if (blank != nullptr) {
         const size_t headerEnd = static_cast<size_t>(static_cast<const unsigned char*>(blank) - body);
         items->push_back(MakeItem(body, headerStart, headerEnd, contentEnd));

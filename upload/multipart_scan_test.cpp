@@ -12,9 +12,9 @@ namespace zemra::upload {
 
 namespace {
 
-ItemTable Scan(const std::string& body, const std::string& delimiter = "--XYZ") {
+ItemTable Scan(const std::string& body, const std::string& delimiter = "--XYZ", size_t maxHeader = 65536) {
   ItemTable items;
-  EXPECT_EQ(ScanMultipart(reinterpret_cast<const unsigned char*>(body.data()), body.size(), delimiter, &items),
+  EXPECT_EQ(ScanMultipart(reinterpret_cast<const unsigned char*>(body.data()), body.size(), delimiter, maxHeader, &items),
             ScanResult::kComplete);
   return items;
 }
@@ -172,6 +172,38 @@ TEST(MultipartScan, TakesTextsAndBoundariesOfAnyLength) {
   EXPECT_EQ(items[0].ContentType, " " + std::string(400, 't'));
   EXPECT_EQ(items[0].ContentSubType, std::string(300, 's'));
   EXPECT_EQ(SavedBytes(body, items[0]), "content");
+}
+
+TEST(MultipartScan, PassesOverAPartWhoseHeaderBlockIsTooLong) {
+  const std::string header = kForm + "; name=\"long\"; filename=\"" + std::string(200, 'f') + "\"";
+  const std::string body = Part("--XYZ", header, "content") + Part("--XYZ", kForm + "; name=\"ok\"", "fine") + "--XYZ--\r\n";
+  // The header block runs from after the delimiter (its CR LF included) to the blank line.
+  const size_t length = header.size() + 2;
+  ASSERT_EQ(Scan(body, "--XYZ", length).size(), 2u);
+  const ItemTable items = Scan(body, "--XYZ", length - 1);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].Name, "ok");
+}
+
+TEST(MultipartScan, WritesControlCharactersOfAFileNameAsPercentEscapes) {
+  const struct {
+    const char* sent;
+    const char* name;
+  } cases[] = {
+      {"a\nb.txt", "a%0Ab.txt"},
+      {"a\rb.txt", "a%0Db.txt"},
+      {"tab\there\x1b[31m.txt", "tab%09here%1B[31m.txt"},
+      {"del\x7f.txt", "del%7F.txt"},
+      {"100% sure.txt", "100% sure.txt"},  // a sent percent sign stays as it is
+      {"C:\\docs\\n\x01.txt", "n%01.txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string headers = kForm + "; name=\"f\"; filename=\"" + c.sent + "\"\r\nContent-Type: text/plain";
+    const ItemTable items = Scan(Part("--XYZ", headers, "x") + "--XYZ--\r\n");
+    ASSERT_EQ(items.size(), 1u) << c.sent;
+    EXPECT_EQ(items[0].FileName, c.name) << c.sent;
+    EXPECT_EQ(items[0].ContentType, " text") << c.sent;  // the line after the name is still read
+  }
 }
 
 TEST(MultipartScan, ShortBoundariesEndWithoutAnItemAfterTheClose) {

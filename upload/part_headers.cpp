@@ -5,9 +5,13 @@
 
 #include <vector>
 
-#include "upload/header_params.h"
+#include "platform/mime/header_params.h"
 
 namespace zemra::upload {
+
+using zemra::mime::EqualsNoCase;
+using zemra::mime::FindHeaderParam;
+using zemra::mime::ValueBeforeParams;
 
 namespace {
 
@@ -24,17 +28,59 @@ std::vector<std::string_view> Pieces(std::string_view text, std::string_view sep
   return pieces;
 }
 
-// Returns the header lines of the block, a line that starts with a blank or tab joined to the one before.
+// Returns the header lines of the block, a line that starts with a blank or tab joined to the one
+// before. A line ends at CR LF, and at a lone CR or LF outside a quoted string: inside one it belongs
+// to the text (a file name that a client sent with a line break in it stays whole).
 std::vector<std::string> HeaderLines(std::string_view headerText) {
   std::vector<std::string> lines;
-  for (std::string_view line : Pieces(headerText, "\r\n")) {
+  std::string line;
+  auto endLine = [&] {
+    if (line.empty()) return;
     if (!lines.empty() && (line[0] == ' ' || line[0] == '\t')) {
       lines.back().append(line);
     } else {
-      lines.emplace_back(line);
+      lines.push_back(line);
+    }
+    line.clear();
+  };
+  bool quoted = false;
+  const size_t n = headerText.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = headerText[i];
+    if (c == '\r' && i + 1 < n && headerText[i + 1] == '\n') {
+      endLine();
+      quoted = false;
+      ++i;
+    } else if ((c == '\r' || c == '\n') && !quoted) {
+      endLine();
+    } else if (c == '\\' && quoted && i + 1 < n && (headerText[i + 1] == '"' || headerText[i + 1] == '\\')) {
+      line.push_back(c);
+      line.push_back(headerText[++i]);
+    } else {
+      if (c == '"') quoted = !quoted;
+      line.push_back(c);
     }
   }
+  endLine();
   return lines;
+}
+
+// Returns the file name with every control character written as %XX, as browsers send them: a name
+// that goes into a folder or a page never holds a line break or an escape sequence.
+std::string WithControlsEncoded(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : name) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      out.push_back('%');
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -51,7 +97,7 @@ PartHeaders ReadPartHeaders(std::string_view headerText) {
       if (std::optional<std::string> name = FindHeaderParam(value, "name")) headers.name = std::move(*name);
       if (std::optional<std::string> fileName = FindHeaderParam(value, "filename")) {
         headers.holdsFileName = true;
-        headers.fileNameSent = std::move(*fileName);
+        headers.fileNameSent = WithControlsEncoded(*fileName);
       }
     } else if (EqualsNoCase(field, "Content-Type")) {
       headers.contentType = std::string(ValueBeforeParams(value));

@@ -11,7 +11,7 @@ namespace zemra::upload {
 // The texts the header lines gave; each is empty when no line gave it.
 struct PartHeaders {
   std::string name;
-  std::string fileNameSent;  // with any client folders
+  std::string fileNameSent;  // with any client folders; control characters as %XX
   std::string contentType;   // after the colon up to the parameters, a leading blank included
   std::string encoding;
   std::string charSet;

@@ -11,5 +11,7 @@ shift || true
 python3 "$here/serve_memory.py" "$build/bin/zemra" "$build/lib/ZEMRAFileUpload.so" "$@"
 # Time of the same uploads against cat moving the same bytes (spool, read back, save).
 python3 "$here/serve_throughput.py" "$build/bin/zemra" "$build/lib/ZEMRAFileUpload.so" "$@"
+# Resident memory of 16 concurrent 4 MiB form posts read through Request.Form.
+python3 "$here/form_memory.py" "$build/bin/zemra" "$@"
 # A normal request's latency while slow bodies, missing bodies and header tricklers hold connections.
 python3 "$here/serve_busy.py" "$build/bin/zemra" "$build/lib/ZEMRAFileUpload.so" "$@"

@@ -12,38 +12,15 @@ Usage: serve_memory.py ZEMRA UPLOAD_LIB [--smoke]
 --smoke uploads 32 MiB and 4 x 2 MiB, and fails when the single upload's heap grew by half its size.
 """
 import os
-import re
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
+from memory_sampler import Sampler, status_kib
+
 MIB = 1 << 20
-
-
-def status_kib(pid):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            text = f.read()
-    except OSError:
-        return None
-    return {k: int(v) for k, v in re.findall(r"^(VmRSS|RssAnon|RssFile|VmHWM):\s+(\d+) kB", text, re.M)}
-
-
-class Sampler(threading.Thread):
-    def __init__(self, pid):
-        super().__init__(daemon=True)
-        self.pid, self.peak, self.stop = pid, {}, False
-
-    def run(self):
-        while not self.stop:
-            s = status_kib(self.pid)
-            if s:
-                for k, v in s.items():
-                    self.peak[k] = max(self.peak.get(k, 0), v)
-            time.sleep(0.005)
 
 
 def write_random(path, size):

@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
   const double mib = static_cast<double>(body.size()) / kMiB;
 
   ItemTable items;
-  if (ScanMultipart(bytes, body.size(), kDelimiter, &items) != ScanResult::kComplete || items.size() != 5 ||
+  if (ScanMultipart(bytes, body.size(), kDelimiter, 65536, &items) != ScanResult::kComplete || items.size() != 5 ||
       items[2].FileSize != static_cast<int64_t>(bodyMib * kMiB * 2 / 3) ||
       items[3].FileSize != static_cast<int64_t>(bodyMib * kMiB / 3)) {
     std::fprintf(stderr, "scan gave the wrong items\n");
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     for (int turn = 0; turn < 3; ++turn) {
       s = std::min(s, Time([&] {
         ItemTable table;
-        ScanMultipart(bytes, body.size(), kDelimiter, &table);
+        ScanMultipart(bytes, body.size(), kDelimiter, 65536, &table);
       }));
       m = std::min(m, Time([&] {
         found = 0;

@@ -5,8 +5,10 @@
 #include <iostream>
 #include <memory>
 
+#include "host/pages/body_route.h"
 #include "host/pages/gantt_svg.h"
 #include "host/pages/html.h"
+#include "host/pages/request_body.h"
 #include "host/pages/script_pages.h"
 #include "platform/asp/string_dictionary.h"
 #include "platform/odbc/connection_string.h"
@@ -106,23 +108,26 @@ void ReadProduct(CDatabase& db, long project, Project* out) {
 
 }  // namespace
 
-void AddChartPage(httplib::Server& server) {
+void AddChartPage(httplib::Server& server, const PageSettings& settings) {
   server.Get("/chart", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(HtmlPage("Project chart", "<h1>Project chart</h1>\n" + Form("", "", "")), kHtml);
   });
-  server.Post("/chart", [](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) {
-    std::string body;
-    bool tooLarge = false;
-    reader([&](const char* data, size_t length) {
-      if (body.size() + length > kMaxForm) return tooLarge = true, false;
-      body.append(data, length);
-      return true;
-    });
-    if (tooLarge) {
-      response.status = 413;
+  server.Post("/chart", [settings](const httplib::Request& request, httplib::Response& outer,
+                                   const httplib::ContentReader& reader) {
+    ServeWithBody(request, &reader, settings, outer,
+                  [&](long totalBytes, const asp::BodyReader& read, httplib::Response& response) {
+    if (static_cast<uint64_t>(totalBytes) > kMaxForm) {
+      SetRefusal(response, 413);
       return;
     }
+    std::string body(static_cast<size_t>(totalBytes), '\0');
+    long got = 0;
+    while (got < totalBytes) {
+      const long n = read(reinterpret_cast<BYTE*>(&body[static_cast<size_t>(got)]), totalBytes - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    body.resize(static_cast<size_t>(got));
     const asp::NamedTexts form = asp::ParseUrlEncoded(body);
     const std::string dsn = Value(form, "dsn"), uid = Value(form, "uid"), projectText = Value(form, "project");
     const long project = std::atol(projectText.c_str());
@@ -150,6 +155,7 @@ void AddChartPage(httplib::Server& server) {
     }
     page += Form(dsn, uid, projectText);
     response.set_content(HtmlPage("Project chart", page), kHtml);
+                  });
   });
 }
 

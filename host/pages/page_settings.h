@@ -26,6 +26,9 @@ struct PageSettings {
   uint64_t maxHeaderConnectionsPerAddress;  // the same, from one client address
   uint64_t retryAfter;        // seconds a 503 for a busy server asks the client to wait
   uint64_t shownValueLength;  // characters of a form value that the result page shows
+  uint64_t maxPartHeader;     // bytes of one part's header block in a multipart body
+  uint64_t maxFields;         // fields of one form body, and of one query string
+  uint64_t maxFormBytes;      // largest body that Request.Form reads
 
   // Every limit at its default from kPageLimits; no upload folder.
   PageSettings();
@@ -66,6 +69,9 @@ inline constexpr PageLimit kPageLimits[] = {
                                                          &PageSettings::maxHeaderConnectionsPerAddress, 32, 1, 1000000},
   {"--retry-after",      "ZEMRA_SERVE_RETRY_AFTER",      LimitKind::kSeconds, &PageSettings::retryAfter,       5,                 1, 3600},
   {"--shown-value",      "ZEMRA_SERVE_SHOWN_VALUE",      LimitKind::kCount,   &PageSettings::shownValueLength, 200,               1, 1 << 20},
+  {"--max-part-header",  "ZEMRA_SERVE_MAX_PART_HEADER",  LimitKind::kBytes,   &PageSettings::maxPartHeader,    64 << 10,          1024, 16 << 20},
+  {"--max-fields",       "ZEMRA_SERVE_MAX_FIELDS",       LimitKind::kCount,   &PageSettings::maxFields,        10000,             1, 10000000},
+  {"--max-form",         "ZEMRA_SERVE_MAX_FORM",         LimitKind::kBytes,   &PageSettings::maxFormBytes,     4 << 20,           0, kLargestBody},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
-// Counting the parts of a multipart body while it streams past, so that the page host can refuse a
-// body of too many parts before any page has to hold one item per part.
+// Counting the parts of a multipart body while it streams past, and measuring each part's header
+// block, so that the page host can refuse a body of too many parts or of an oversized part header
+// before any page has to hold one item per part or copy a header.
 #pragma once
 
 #include <cstddef>
@@ -8,25 +9,31 @@
 
 namespace zemra::host::pages {
 
-// Returns the boundary parameter of a multipart Content-Type (by name, in any letter case, quoted or
-// not); without one, what the upload component then takes as the boundary (everything after the
-// first "=", or the whole text), so that the count bounds whatever the component's scan would make.
-std::string BoundaryOf(const std::string& contentType);
-
-// Counts the delimiter lines ("--" and the boundary, letters in either case) of a body fed in pieces.
+// Counts the delimiter lines of a body fed in pieces: the delimiter that the upload component's scan
+// splits at (zemra::mime::BuildDelimiter), its letters in either case, matches not overlapping.
 class PartCounter {
  public:
-  explicit PartCounter(const std::string& boundary);
+  // Counts the parts of a body sent as `contentType`; without a boundary there are none. A part's
+  // header block may hold `maxHeaderBytes` bytes.
+  PartCounter(const std::string& contentType, uint64_t maxHeaderBytes);
   // Feeds the next bytes of the body; returns the parts seen so far (delimiters less the closing one).
   uint64_t Add(const char* data, size_t length);
+  // True once a part's header block (from its delimiter up to the blank line that ends it, or up to
+  // the next delimiter when no blank line comes) has held more than maxHeaderBytes bytes.
+  bool HeaderTooLong() const { return m_headerTooLong; }
 
  private:
-  // Counts the delimiters in `bytes`, none overlapping; returns where the last one ended (0: none).
-  size_t CountIn(const unsigned char* bytes, size_t length);
+  // Bytes between two delimiters (or after the last one), in body order.
+  void Between(const char* bytes, size_t length);
 
-  std::string m_pattern;         // "--" + boundary; its letters match in either case, as the scan's do
-  std::string m_window;          // the unmatched tail of the bytes so far (shorter than a delimiter)
+  std::string m_delimiter;  // "--" + boundary; its letters match in either case, as the scan's do
+  uint64_t m_maxHeaderBytes;
+  std::string m_pending;    // the bytes not yet looked at, and the tail that may begin a delimiter
   uint64_t m_delimiters = 0;
+  bool m_inHeader = false;  // between a delimiter and the blank line after it
+  uint64_t m_headerBytes = 0;
+  int m_blankMatched = 0;   // bytes of "\r\n\r\n" matched at the end of the header so far
+  bool m_headerTooLong = false;
 };
 
 }  // namespace zemra::host::pages

@@ -38,7 +38,7 @@ int BodyRefusal(const httplib::Request& request, uint64_t maxBody, const std::st
       !EqualsNoCase(request.get_header_value("Content-Encoding"), "identity"))
     return 415;
   if (BodyLength(request) > maxBody) return 413;
-  if (!HasRoomFor(spoolFolder, BodyLength(request))) return 507;
+  if (!spoolFolder.empty() && !HasRoomFor(spoolFolder, BodyLength(request))) return 507;
   return 0;
 }
 

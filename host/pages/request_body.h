@@ -11,7 +11,8 @@ namespace zemra::host::pages {
 
 // The refusal a request body earns before anything reads it: 411 without a length (chunked),
 // 413 above `maxBody` bytes, 415 for a compressed body (Content-Encoding other than identity),
-// 507 when it would not fit the free space of `spoolFolder`; 0 when the body may be read.
+// 507 when it would not fit the free space of `spoolFolder` (not looked at when it is empty); 0 when
+// the body may be read.
 int BodyRefusal(const httplib::Request& request, uint64_t maxBody, const std::string& spoolFolder);
 
 // Makes `response` the refusal `status` (408, 411, 413, 415, 507) with a short page saying why:

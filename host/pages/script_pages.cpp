@@ -5,12 +5,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <thread>
 
-#include "host/pages/body_channel.h"
-#include "host/pages/request_body.h"
+#include "host/pages/body_route.h"
 #include "host/pages/server_variables.h"
-#include "host/pages/spool_space.h"
 #include "platform/asp/server_log.h"
 #include "platform/com/utf.h"
 #include "script/engine.h"
@@ -27,8 +24,6 @@ namespace {
 
 // The built-in pages keep their paths; the site has every other one.
 const char kSitePaths[] = R"(/(?!upload$|chart$).*)";
-constexpr size_t kChannelBytes = 256 * 1024;
-constexpr uint64_t kDrainBytes = 1 << 20;
 constexpr size_t kFileChunk = 64 * 1024;
 
 struct SiteState {
@@ -118,7 +113,8 @@ script::PageCall MakeCall(const SiteState& state, const httplib::Request& reques
   // The page host owns the spool files its requests make: an upload's file goes when the request
   // does, however the page ended.
   call.request.serverVariables.emplace_back(FormUpload::kSpoolScopeVariable, "request");
-  call.request.maxFormBytes = state.options.maxFormBytes;
+  call.request.maxFormBytes = static_cast<long>(state.settings.maxFormBytes);
+  call.request.maxFields = static_cast<size_t>(state.settings.maxFields);
   return call;
 }
 
@@ -215,47 +211,31 @@ bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, c
   CComVariant uploadFolder(WidenUtf8(settings.uploadDir).c_str());
   state->application.Values().Put("UploadFolder", uploadFolder);
 
-  server.Get(kSitePaths, [state, environment](const httplib::Request& request, httplib::Response& response) {
+  // Every page request takes the page host's one road, with or without a body; a page reads the
+  // body as it arrives, through Request.Form or Request.BinaryRead.
+  auto run = [state, environment](const httplib::Request& request, const httplib::ContentReader* reader,
+                                  httplib::Response& response) {
     std::string file, urlPath;
-    if (!Route(*state, request, response, &file, &urlPath)) return;
-    script::PageCall call = MakeCall(*state, request, file, urlPath);
-    Send(script::RunScriptPage(*environment, std::move(call)), response);
-  });
-
-  // A page reads the body as it arrives, through Request.Form or Request.BinaryRead.
-  server.Post(kSitePaths, [state, environment](const httplib::Request& request, httplib::Response& response,
-                                               const httplib::ContentReader& reader) {
-    std::string file, urlPath;
-    const bool isPage = Route(*state, request, response, &file, &urlPath);
-    if (!isPage) {
-      if (BodyLength(request) <= kDrainBytes) reader([](const char*, size_t) { return true; });
+    if (!Route(*state, request, response, &file, &urlPath)) {
+      if (reader != nullptr) DropBody(request, *reader);
       return;
     }
-    if (int refusal = BodyRefusal(request, state->settings.maxBody, SpoolFolder())) {
-      if (refusal != 411 && BodyLength(request) <= kDrainBytes) reader([](const char*, size_t) { return true; });
-      SetRefusal(response, refusal);
-      return;
-    }
-    BodyChannel channel(kChannelBytes);
-    std::thread pump([&] {
-      bool complete = reader([&](const char* data, size_t length) { return channel.Push(data, length); });
-      channel.Finish(complete);
-    });
-    script::PageCall call = MakeCall(*state, request, file, urlPath);
-    call.request.totalBytes = static_cast<long>(BodyLength(request));
-    call.request.body = [&channel](BYTE* buffer, long want) { return channel.Pop(buffer, want); };
-    asp::ResponseOutput out = script::RunScriptPage(*environment, std::move(call));
-    // What the page left unread stays unread: the connection closes after this response.
-    channel.Close();
-    pump.join();
-    Send(out, response);
+    ServeWithBody(request, reader, state->settings, response,
+                  [&](long totalBytes, const asp::BodyReader& body, httplib::Response& answer) {
+                    script::PageCall call = MakeCall(*state, request, file, urlPath);
+                    call.request.totalBytes = totalBytes;
+                    call.request.body = body;
+                    Send(script::RunScriptPage(*environment, std::move(call)), answer);
+                  });
+  };
+  server.Get(kSitePaths, [run](const httplib::Request& request, httplib::Response& response) {
+    run(request, nullptr, response);
   });
+  server.Post(kSitePaths, [run](const httplib::Request& request, httplib::Response& response,
+                                const httplib::ContentReader& reader) { run(request, &reader, response); });
   // A POST without a body (no Content-Length) comes here.
-  server.Post(kSitePaths, [state, environment](const httplib::Request& request, httplib::Response& response) {
-    std::string file, urlPath;
-    if (!Route(*state, request, response, &file, &urlPath)) return;
-    script::PageCall call = MakeCall(*state, request, file, urlPath);
-    Send(script::RunScriptPage(*environment, std::move(call)), response);
+  server.Post(kSitePaths, [run](const httplib::Request& request, httplib::Response& response) {
+    run(request, nullptr, response);
   });
   return true;
 }

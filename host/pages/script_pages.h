@@ -20,7 +20,6 @@ struct ScriptPageOptions {
   bool detailedErrors = false;      // error pages show the message to clients on loopback
   double sessionMinutes = 20;       // Session.Timeout's default
   size_t maxSessions = 10000;       // live sessions at most; the least recently used goes first
-  long maxFormBytes = 4 << 20;      // largest body that Request.Form reads
 };
 
 // The options of the script pages, each taking a value: --pages DIR, --script-timeout SECONDS,
@@ -32,7 +31,7 @@ extern const std::vector<std::string> kScriptPageOptions;
 bool ReadScriptPageOptions(const CommandOptions& given, ScriptPageOptions* options, std::string* error);
 
 // Adds /chart: a project of a product or exchange database as a Gantt chart (chart_page.cpp).
-void AddChartPage(httplib::Server& server);
+void AddChartPage(httplib::Server& server, const PageSettings& settings);
 
 // Serves the site on every path but the built-in pages'. False with `error` when DIR is no folder.
 bool AddScriptPages(httplib::Server& server, const ScriptPageOptions& options, const PageSettings& settings,

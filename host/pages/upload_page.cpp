@@ -1,21 +1,15 @@
 // /upload: GET shows a form of two text fields and three files; POST runs the page the way a page
 // script would: a FileUpload object of its own gets the live request in OnStartPage, the page reads
 // each of the form's items, saves every file into the upload folder and ends with OnEndPage. The body
-// is refused before the page runs when it cannot fit the spool folder, and cut off when it brings too
-// many parts or arrives too slowly; the page has the component remove its spool file however it ends.
-#include <atomic>
+// takes the page host's one road (body_route.h), with its refusals; the page has the component remove
+// its spool file however it ends.
 #include <optional>
-#include <thread>
 
 #include "host/automation_client.h"
-#include "host/pages/body_channel.h"
-#include "host/pages/guarded_server.h"
+#include "host/pages/body_route.h"
 #include "host/pages/html.h"
 #include "host/pages/live_request.h"
 #include "host/pages/pages.h"
-#include "host/pages/part_counter.h"
-#include "host/pages/request_body.h"
-#include "host/pages/spool_space.h"
 #include "platform/asp/server_log.h"
 #include "platform/com/utf.h"
 
@@ -31,11 +25,6 @@ const char kScriptName[] = "/upload";
 const char kHtml[] = "text/html; charset=utf-8";
 // The form's own field names: a page script knows the names of the form it serves.
 const char* const kFieldNames[] = {"title", "notes", "file1", "file2", "file3"};
-// Body bytes read off the socket ahead of the page; the rest waits in the socket.
-constexpr size_t kChannelBytes = 256 * 1024;
-// A refused body up to this size is read and dropped, so that the client, still sending, gets the
-// refusal rather than a reset connection.
-constexpr uint64_t kDrainBytes = 1 << 20;
 // The server variable by which the upload component learns that this host owns the spool file's
 // lifetime: the file then goes when OnStartPage ends, however it ends.
 const char kSpoolScopeVariable[] = "ZEMRA_SPOOL_SCOPE";
@@ -214,56 +203,23 @@ void AddUploadPage(httplib::Server& server, const PageSettings& settings) {
     response.set_content(FormPage(), kHtml);
   });
 
+  // The page over the request's body, whichever of the two routes the library chose.
+  auto run = [settings](const httplib::Request& request, const httplib::ContentReader* reader,
+                        httplib::Response& response) {
+    ServeWithBody(request, reader, settings, response,
+                  [&](long totalBytes, const asp::BodyReader& body, httplib::Response& answer) {
+                    auto context = PageContextFor(request, totalBytes, body);
+                    PageOutput page = RunPage(context, settings);
+                    answer.status = page.status;
+                    answer.set_content(page.html, kHtml);
+                  });
+  };
   // A POST without a body comes here: the page runs on an empty request.
-  server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response) {
-    auto context = PageContextFor(request, 0, [](BYTE*, long) { return 0L; });
-    PageOutput page = RunPage(context, settings);
-    response.status = page.status;
-    response.set_content(page.html, kHtml);
+  server.Post(kScriptName, [run](const httplib::Request& request, httplib::Response& response) {
+    run(request, nullptr, response);
   });
-
-  server.Post(kScriptName, [settings](const httplib::Request& request, httplib::Response& response,
-                                      const httplib::ContentReader& reader) {
-    if (int refusal = BodyRefusal(request, settings.maxBody, SpoolFolder())) {
-      if (refusal != 411 && BodyLength(request) <= kDrainBytes)
-        reader([](const char*, size_t) { return true; });
-      SetRefusal(response, refusal);
-      return;
-    }
-    ConnectionState* connection = CurrentConnection();
-    BodyChannel channel(kChannelBytes);
-    std::atomic<bool> tooManyParts{false};
-    std::thread pump([&] {
-      PartCounter parts(BoundaryOf(RawContentType(request)));
-      const bool drain = BodyLength(request) <= kDrainBytes;
-      bool complete = reader([&](const char* data, size_t length) {
-        if (!tooManyParts && parts.Add(data, length) > settings.maxParts) {
-          tooManyParts = true;
-          channel.Finish(false);  // the page stops here; a small rest is read and dropped
-        }
-        return tooManyParts ? drain : channel.Push(data, length);
-      });
-      if (!tooManyParts) channel.Finish(complete);
-    });
-    PageOutput page;
-    {
-      auto context = PageContextFor(request, static_cast<long>(BodyLength(request)),
-                                    [&channel](BYTE* buffer, long want) { return channel.Pop(buffer, want); });
-      page = RunPage(context, settings);
-    }
-    // A page that stopped reading early leaves the rest unread: the pump stops and the connection
-    // closes after this response.
-    channel.Close();
-    pump.join();
-    if (tooManyParts) {
-      SetRefusal(response, 413, "The form has more parts than this server accepts.");
-    } else if (connection != nullptr && connection->bodyTooSlow) {
-      SetRefusal(response, 408);
-    } else {
-      response.status = page.status;
-      response.set_content(page.html, kHtml);
-    }
-  });
+  server.Post(kScriptName, [run](const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& reader) { run(request, &reader, response); });
 }
 
 }  // namespace zemra::host::pages

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/asp/binary_read.h"
 #include "platform/com/utf.h"
@@ -25,15 +26,6 @@ std::string Variable(const NamedTexts& list, const char* name) {
   for (const auto& [n, v] : list)
     if (n == name) return v;
   return "";
-}
-
-bool IsUrlEncodedForm(const std::string& contentType) {
-  std::string t;
-  for (char c : contentType) {
-    if (c == ';') break;
-    if (c != ' ' && c != '\t') t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  return t == "application/x-www-form-urlencoded";
 }
 
 void PutObject(IDispatch* object, VARIANT* result) {
@@ -70,10 +62,11 @@ ScriptRequest::ScriptRequest(RequestParts parts)
                                       {"TotalBytes", kTotalBytes, MemberKind::kProperty},
                                       {"BinaryRead", kBinaryRead, MemberKind::kMethod}}),
       m_parts(std::move(parts)),
-      m_query(new StringDictionary(ParseUrlEncoded(Variable(m_parts.serverVariables, "QUERY_STRING")))),
+      m_query(StringDictionary::FromUrlEncoded(Variable(m_parts.serverVariables, "QUERY_STRING"), m_parts.maxFields,
+                                               &m_queryTooLarge)),
       m_cookies(new StringDictionary(ParseCookieHeader(Variable(m_parts.serverVariables, "HTTP_COOKIE")))),
       m_variables(new StringDictionary(m_parts.serverVariables)),
-      m_empty(new StringDictionary({})) {}
+      m_empty(new StringDictionary(NamedTexts{})) {}
 
 ScriptRequest::~ScriptRequest() {
   m_query->Release();
@@ -83,7 +76,21 @@ ScriptRequest::~ScriptRequest() {
   if (m_form != nullptr) m_form->Release();
 }
 
+std::string ScriptRequest::FieldLimitText(const char* what) const {
+  return std::string("the ") + what + " has more than " + std::to_string(m_parts.maxFields) + " fields";
+}
+
+HRESULT ScriptRequest::QueryFailure(CallFailure* failure) const {
+  if (!m_queryTooLarge) return S_OK;
+  failure->text = FieldLimitText("query string");
+  return kRequestFailure;
+}
+
 HRESULT ScriptRequest::LoadForm(CallFailure* failure) {
+  if (m_formFailure) {
+    failure->text = FieldLimitText("form");
+    return kRequestFailure;
+  }
   if (m_form != nullptr) return S_OK;
   if (m_bodyUse == BodyUse::kBinary) {
     failure->text = "Request.Form cannot be used after Request.BinaryRead";
@@ -106,7 +113,16 @@ HRESULT ScriptRequest::LoadForm(CallFailure* failure) {
     }
     body.resize(static_cast<size_t>(got));
   }
-  m_form = new StringDictionary(IsUrlEncodedForm(type) ? ParseUrlEncoded(body) : NamedTexts{});
+  bool tooMany = false;
+  m_form = StringDictionary::FromUrlEncoded(IsUrlEncodedForm(type) ? std::move(body) : std::string(), m_parts.maxFields, &tooMany);
+  if (tooMany) {
+    // What was read goes at once; the page gets the refusal however often it asks.
+    m_form->Release();
+    m_form = nullptr;
+    m_formFailure = true;
+    failure->text = FieldLimitText("form");
+    return kRequestFailure;
+  }
   return S_OK;
 }
 
@@ -125,6 +141,7 @@ HRESULT ScriptRequest::Call(DISPID id, bool put, const CallArgs& args, VARIANT* 
       std::string name;
       if (!args.Text(0, &name)) return DISP_E_TYPEMISMATCH;
       std::string value;
+      if (FAILED(QueryFailure(failure))) return kRequestFailure;
       if (m_query->Find(name, &value)) return TextResult(value, result);
       if (m_bodyUse == BodyUse::kBinary) {
         failure->text = "Request(name) cannot look through the form after Request.BinaryRead";
@@ -136,7 +153,9 @@ HRESULT ScriptRequest::Call(DISPID id, bool put, const CallArgs& args, VARIANT* 
         return TextResult(value, result);
       return S_OK;
     }
-    case kQueryString: return CollectionOrItem(m_query, args, result);
+    case kQueryString:
+      if (FAILED(QueryFailure(failure))) return kRequestFailure;
+      return CollectionOrItem(m_query, args, result);
     case kForm: {
       HRESULT hr = LoadForm(failure);
       if (FAILED(hr)) return hr;
@@ -165,7 +184,9 @@ HRESULT ScriptRequest::Call(DISPID id, bool put, const CallArgs& args, VARIANT* 
 }
 
 STDMETHODIMP ScriptRequest::get_Item(BSTR, IDispatch**) { return E_NOTIMPL; }
-STDMETHODIMP ScriptRequest::get_QueryString(IRequestDictionary** out) { return Give(m_query, out); }
+STDMETHODIMP ScriptRequest::get_QueryString(IRequestDictionary** out) {
+  return m_queryTooLarge ? kRequestFailure : Give(m_query, out);
+}
 STDMETHODIMP ScriptRequest::get_Form(IRequestDictionary** out) {
   CallFailure failure;
   HRESULT hr = LoadForm(&failure);

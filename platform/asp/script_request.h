@@ -18,6 +18,7 @@ struct RequestParts {
   long totalBytes = 0;         // body length from Content-Length
   BodyReader body;             // reads the body as it arrives; 0 at its end, -1 on failure
   long maxFormBytes = 0;       // largest body the Form collection reads
+  size_t maxFields = 10000;    // most fields that the Form and the QueryString collection each take
 };
 
 class ScriptRequest final : public AutomationObject<IRequest> {
@@ -41,11 +42,16 @@ class ScriptRequest final : public AutomationObject<IRequest> {
  private:
   enum class BodyUse { kNone, kForm, kBinary };
   // Reads and parses the body into m_form the first time; a failure with text when BinaryRead came first.
+  // Past maxFields fields the collection is refused, with this text.
   HRESULT LoadForm(CallFailure* failure);
+  HRESULT QueryFailure(CallFailure* failure) const;
+  std::string FieldLimitText(const char* what) const;
   HRESULT Give(StringDictionary* d, IRequestDictionary** out);
 
   RequestParts m_parts;
   BodyUse m_bodyUse = BodyUse::kNone;
+  bool m_queryTooLarge = false;  // set before m_query is made: declared first
+  bool m_formFailure = false;
   StringDictionary* m_query;
   StringDictionary* m_cookies;
   StringDictionary* m_variables;

@@ -109,7 +109,7 @@ bool TcpConnection::Connect(const std::string& host, int port, int timeoutSecond
     m_socket = OpenConnected(*entry, m_hasDeadline, m_deadline, m_lastError);
     if (m_socket >= 0) {
       m_next = m_end = 0;
-      m_hasDeadline = false;
+      StartDeadline(0);  // no limit but the cap, if any
       return true;
     }
     if (m_lastError == ETIMEDOUT) break;  // the deadline covers every address together
@@ -199,7 +199,7 @@ void TcpConnection::Close() {
   ::close(m_socket);
   m_socket = -1;
   m_next = m_end = 0;
-  m_hasDeadline = false;
+  StartDeadline(0);  // no limit but the cap, if any
 }
 
 std::string LocalHostName() {

@@ -43,6 +43,11 @@ class TcpConnection {
   // many bytes trickle in meanwhile (0: no time limit). Holds until the next call.
   void StartDeadline(int timeoutSeconds);
 
+  // From now on, every deadline that Connect or StartDeadline sets ends at latest by `latest`, and
+  // one without a time limit ends there: a bound on a whole exchange, however many steps it takes.
+  // Holds for the life of the object, across Close and Connect.
+  void CapDeadlines(std::chrono::steady_clock::time_point latest);
+
   // Sends every byte; returns how many went out (all of them unless a failure or the deadline
   // stopped it).
   std::size_t SendAll(std::string_view data);
@@ -96,6 +101,8 @@ class TcpConnection {
   std::string m_tlsError;
   bool m_hasDeadline = false;
   Clock::time_point m_deadline{};
+  bool m_hasCap = false;
+  Clock::time_point m_cap{};
   std::string m_lookupError;
   std::size_t m_next = 0;
   std::size_t m_end = 0;

@@ -38,6 +38,19 @@ bool TcpConnection::StartTls(const std::string& serverName, const std::string& c
 void TcpConnection::StartDeadline(int timeoutSeconds) {
   m_hasDeadline = timeoutSeconds > 0;
   if (m_hasDeadline) m_deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  if (m_hasCap && (!m_hasDeadline || m_cap < m_deadline)) {
+    m_hasDeadline = true;
+    m_deadline = m_cap;
+  }
+}
+
+void TcpConnection::CapDeadlines(Clock::time_point latest) {
+  m_hasCap = true;
+  m_cap = latest;
+  if (!m_hasDeadline || m_cap < m_deadline) {
+    m_hasDeadline = true;
+    m_deadline = m_cap;
+  }
 }
 
 std::size_t TcpConnection::SendEncrypted(std::string_view data) {

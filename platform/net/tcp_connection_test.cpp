@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -150,6 +151,31 @@ TEST(TcpConnectionTest, DeadlineBoundsATrickleOfBytes) {
   EXPECT_EQ(lastResult, -1);
   EXPECT_EQ(connection.LastError(), ETIMEDOUT);
   EXPECT_LT(received.size(), 40u);
+  connection.Close();
+}
+
+// The cap ends every later deadline early, a time-limited one and one without a limit alike: the
+// byte that the peer sends after the cap never counts as received.
+TEST(TcpConnectionTest, CapEndsEveryLaterDeadline) {
+  LoopbackListener listener(AF_INET, true);
+  ASSERT_TRUE(listener.Ok());
+  JoiningThread peer([&] {
+    const int socket = listener.Accept(10);
+    if (socket < 0) return;
+    usleep(1500 * 1000);
+    send(socket, "xy", 2, MSG_NOSIGNAL);
+    usleep(500 * 1000);
+    close(socket);
+  });
+  TcpConnection connection;
+  connection.CapDeadlines(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+  ASSERT_TRUE(connection.Connect("127.0.0.1", listener.Port(), 10));
+  char byte;
+  for (const int seconds : {10, 0}) {
+    connection.StartDeadline(seconds);
+    EXPECT_EQ(connection.ReceiveByte(byte), -1) << seconds;
+    EXPECT_EQ(connection.LastError(), ETIMEDOUT) << seconds;
+  }
   connection.Close();
 }
 

@@ -151,7 +151,7 @@ bool TcpConnection::Connect(const std::string& host, int port, int timeoutSecond
     if (socket != INVALID_SOCKET) {
       m_socket = static_cast<int>(socket);
       m_next = m_end = 0;
-      m_hasDeadline = false;
+      StartDeadline(0);  // no limit but the cap, if any
       return true;
     }
     if (m_lastError == WSAETIMEDOUT) break;  // the deadline covers every address together
@@ -248,7 +248,7 @@ void TcpConnection::Close() {
   closesocket(AsSocket(m_socket));
   m_socket = -1;
   m_next = m_end = 0;
-  m_hasDeadline = false;
+  StartDeadline(0);  // no limit but the cap, if any
 }
 
 std::string LocalHostName() { return ComputerName(ComputerNameDnsHostname); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "mail/message_stamp.h"
 #include "mail/send_mail.h"
 #include "tests/mail/scripted_server.h"
+#include "tests/support/loopback_listener.h"
 
 namespace {
 
 using zemra::mail::ComposeMessage;
+using zemra::mail::FailureReason;
 using zemra::mail::MailOutcome;
 using zemra::mail::MailQualifiedHostName;
 using zemra::mail::MailRequest;
@@ -50,7 +53,7 @@ std::string HeloName(const std::string& gateway) {
 // Returns the first count command lines of the dialogue (all five by default).
 std::string Commands(const std::string& gateway = "127.0.0.1", std::size_t count = 5) {
   const std::string lines[] = {"HELO " + HeloName(gateway) + "\r\n", "RSET\r\n",
-                               "MAIL FROM: <ann@example.org>\r\n", "RCPT TO: <bob@example.org>\r\n", "DATA\r\n"};
+                               "MAIL FROM:<ann@example.org>\r\n", "RCPT TO:<bob@example.org>\r\n", "DATA\r\n"};
   std::string text;
   for (std::size_t i = 0; i < count && i < 5; ++i) text += lines[i];
   return text;
@@ -82,6 +85,7 @@ class SendMailDialogueTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("ZEMRA_SMTP_PORT");
     unsetenv("ZEMRA_SMTP_TIMEOUT");
+    unsetenv("ZEMRA_SMTP_DIALOGUE_TIMEOUT");
   }
   // Returns the outcome of one SendMail call to server.
   MailOutcome SendTo(ScriptedServer& server, const MailRequest& request) {
@@ -123,14 +127,24 @@ TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
     std::vector<std::string> replies;
     MailStep step;
     std::string sent;
+    std::string reason;
   } cases[] = {
-      {"HELO 501", {"501 no\r\n"}, MailStep::kHelo, upTo(1)},
-      {"RSET 500", {"250 a\r\n", "500 no\r\n"}, MailStep::kRset, upTo(2)},
-      {"MAIL 550", {"250 a\r\n", "250 b\r\n", "550 no\r\n"}, MailStep::kMailFrom, upTo(3)},
-      {"RCPT 550", {"250 a\r\n", "250 b\r\n", "250 c\r\n", "550 no\r\n"}, MailStep::kRcptTo, upTo(4)},
-      {"DATA 250", {"250 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n"}, MailStep::kData, upTo(5)},
-      {"two digits", {"25\r\n"}, MailStep::kHelo, upTo(1)},
-      {"last line of multi-line refuses", {"250-fine\r\n550 but no\r\n"}, MailStep::kHelo, upTo(1)},
+      {"HELO 501", {"501 no\r\n"}, MailStep::kHelo, upTo(1), "HELO: the server answered: 501 no"},
+      {"RSET 500", {"250 a\r\n", "500 no\r\n"}, MailStep::kRset, upTo(2), "RSET: the server answered: 500 no"},
+      {"MAIL 550", {"250 a\r\n", "250 b\r\n", "550 no\r\n"}, MailStep::kMailFrom, upTo(3),
+       "MAIL FROM: the server answered: 550 no"},
+      {"RCPT 550", {"250 a\r\n", "250 b\r\n", "250 c\r\n", "550 5.1.1 <bob@example.org>: unknown user\r\n"},
+       MailStep::kRcptTo, upTo(4), "RCPT TO: the server answered: 550 5.1.1 <bob@example.org>: unknown user"},
+      {"DATA 250", {"250 a\r\n", "250 b\r\n", "250 c\r\n", "250 d\r\n", "250 e\r\n"}, MailStep::kData, upTo(5),
+       "DATA: the server answered: 250 e"},
+      {"two digits", {"25\r\n"}, MailStep::kHelo, upTo(1), "HELO: the server answered: 25"},
+      {"last line of multi-line refuses", {"250-fine\r\n550 but no\r\n"}, MailStep::kHelo, upTo(1),
+       "HELO: the server answered: 550 but no"},
+      // What a server says is shown, never obeyed: no control character of it reaches the reason.
+      {"control characters in the reply", {"550 a\tb\x1b[2Jc\r\n"}, MailStep::kHelo, upTo(1),
+       "HELO: the server answered: 550 a?b?[2Jc"},
+      {"a reply too long to quote whole", {"550 " + std::string(600, 'x') + "\r\n"}, MailStep::kHelo, upTo(1),
+       "HELO: the server answered: 550 " + std::string(508, 'x') + "..."},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
@@ -138,6 +152,7 @@ TEST_F(SendMailDialogueTest, RefusedReplyEndsTheDialogue) {
     const MailOutcome outcome = SendTo(server, request);
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, one.step);
+    EXPECT_EQ(FailureReason(outcome), one.reason);
     EXPECT_EQ(server.Received(), one.sent + kQuit);
   }
 }
@@ -155,6 +170,7 @@ TEST_F(SendMailDialogueTest, FinalReplyDecidesTheStatus) {
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, MailStep::kFinalReply);
     EXPECT_EQ(outcome.lastReply, reply);
+    EXPECT_EQ(FailureReason(outcome), "reply to the message: the server answered: " + reply.substr(0, reply.size() - 2));
     EXPECT_EQ(server.Received(), Commands() + DataOf(request, server.Received()) + kQuit);
   }
 }
@@ -184,6 +200,7 @@ TEST_F(SendMailDialogueTest, OddButAcceptableRepliesLetTheMailGo) {
     ScriptedServer server(one.script);
     const MailOutcome outcome = SendTo(server, request);
     EXPECT_EQ(outcome.mailStatus, 1);
+    EXPECT_EQ(FailureReason(outcome), "");
     EXPECT_EQ(server.Received(), Commands() + DataOf(request, server.Received()) + kQuit);
   }
 }
@@ -210,6 +227,7 @@ TEST_F(SendMailDialogueTest, ClosedConnectionInsteadOfAReply) {
   EXPECT_EQ(outcome.mailStatus, 0);
   EXPECT_EQ(outcome.failedStep, MailStep::kMailFrom);
   EXPECT_EQ(outcome.lastReply, "0 Network error occured");
+  EXPECT_EQ(FailureReason(outcome), "MAIL FROM: the server closed the connection");
 }
 
 TEST_F(SendMailDialogueTest, SilentServerIsEndedByTheTimeOut) {
@@ -220,7 +238,54 @@ TEST_F(SendMailDialogueTest, SilentServerIsEndedByTheTimeOut) {
   // The missing greeting does not stop the dialogue; the missing HELO reply does.
   EXPECT_EQ(outcome.failedStep, MailStep::kHelo);
   EXPECT_EQ(outcome.lastReply, "110 Network error occured");
+  EXPECT_EQ(FailureReason(outcome), "HELO: no reply within 1 s (ZEMRA_SMTP_TIMEOUT)");
   EXPECT_EQ(server.Received(), Commands("127.0.0.1", 1));
+}
+
+// Returns script with a pause of milliseconds before each of its sends: a server that answers
+// every command, the greeting too, after the same delay.
+std::vector<ServerStep> Slowed(const std::vector<ServerStep>& script, int milliseconds) {
+  std::vector<ServerStep> slowed;
+  for (const ServerStep& step : script) {
+    if (step.kind == ServerStep::kSend) slowed.push_back({ServerStep::kPause, std::to_string(milliseconds)});
+    slowed.push_back(step);
+  }
+  return slowed;
+}
+
+// Every reply comes well within the time-out of a reply, but together they pass the limit of the
+// whole dialogue, the setting's or the caller's deadline, whichever comes first: the dialogue ends
+// there as a time-out, and nothing of the message goes.
+TEST_F(SendMailDialogueTest, WholeDialogueEndsByItsLimit) {
+  using std::chrono::steady_clock;
+  setenv("ZEMRA_SMTP_TIMEOUT", "3", 1);
+  const struct {
+    const char* name;
+    const char* dialogueSeconds;
+    int callerSeconds;  // 0: no deadline given by the caller
+    const char* reason;
+  } cases[] = {
+      {"the setting's limit", "2", 0, "the dialogue's time limit of 2 s ran out"},
+      {"the caller's deadline", "0", 2, "the caller's time limit (the page's script time-out) ran out"},
+      {"the caller's deadline before the setting's", "30", 2, "the caller's time limit"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    setenv("ZEMRA_SMTP_DIALOGUE_TIMEOUT", one.dialogueSeconds, 1);
+    // Replies at 0.8, 1.6 and 2.4 s: the third (to RSET) comes after the limit.
+    ScriptedServer server(Slowed(DialogueScript("220 ready\r\n", kAccepting), 800));
+    MailRequest request = SampleRequest();
+    const auto start = steady_clock::now();
+    if (one.callerSeconds > 0) request.deadline = start + std::chrono::seconds(one.callerSeconds);
+    const MailOutcome outcome = SendTo(server, request);
+    EXPECT_EQ(outcome.mailStatus, 0);
+    EXPECT_NE(outcome.failedStep, MailStep::kNone);
+    EXPECT_EQ(outcome.lastReply, "110 Network error occured");
+    EXPECT_NE(FailureReason(outcome).find(one.reason), std::string::npos) << FailureReason(outcome);
+    // A bound that only a dialogue left running for all its replies would pass.
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(12));
+    EXPECT_EQ(server.Received().find("MAIL FROM"), std::string::npos) << server.Received();
+  }
 }
 
 // Hostile replies: a trickle that never completes a reply, continuation lines without end, a
@@ -232,14 +297,17 @@ TEST_F(SendMailDialogueTest, HostileRepliesFailAsNetworkErrors) {
     const char* name;
     ServerStep helloReply;
     const char* lastReply;
+    const char* reason;
   } cases[] = {
       // Each byte comes well within the time-out; the whole reply never does.
       {"byte by byte", {ServerStep::kTrickle, "250-" + std::string(40, 'x') + "\r\n250 done\r\n"},
-       "110 Network error occured"},
-      {"endless short continuation lines", {ServerStep::kFlood, "250-x\r\n"}, "90 Network error occured"},
+       "110 Network error occured", "HELO: no reply within 1 s"},
+      {"endless short continuation lines", {ServerStep::kFlood, "250-x\r\n"}, "90 Network error occured",
+       "HELO: the reply passed 64 KiB or 1000 lines"},
       {"endless long continuation lines", {ServerStep::kFlood, "250-" + std::string(500, 'y') + "\r\n"},
-       "90 Network error occured"},
-      {"endless line", {ServerStep::kFlood, std::string(4096, 'z')}, "90 Network error occured"},
+       "90 Network error occured", "HELO: the reply passed 64 KiB or 1000 lines"},
+      {"endless line", {ServerStep::kFlood, std::string(4096, 'z')}, "90 Network error occured",
+       "HELO: the reply passed 64 KiB or 1000 lines"},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
@@ -248,6 +316,7 @@ TEST_F(SendMailDialogueTest, HostileRepliesFailAsNetworkErrors) {
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, MailStep::kHelo);
     EXPECT_EQ(outcome.lastReply, one.lastReply);
+    EXPECT_EQ(FailureReason(outcome).find(one.reason), 0u) << FailureReason(outcome);
     EXPECT_EQ(server.Received(), Commands("127.0.0.1", 1));
   }
 }
@@ -294,11 +363,30 @@ TEST_F(SendMailDialogueTest, UnansweredQuitKeepsTheOutcome) {
   EXPECT_EQ(outcome.lastReply, "250 queued\r\n");
 }
 
-TEST_F(SendMailDialogueTest, UnresolvableGatewayFailsAtConnect) {
-  setenv("ZEMRA_SMTP_PORT", "25", 1);
-  const MailOutcome outcome = SendMail(SampleRequest("no-such-gateway.invalid"));
-  EXPECT_EQ(outcome.mailStatus, 0);
-  EXPECT_EQ(outcome.failedStep, MailStep::kConnect);
+// A name that does not resolve and a port where nobody listens: each fails at the connect, and
+// the reason names the gateway, the port and what went wrong.
+TEST_F(SendMailDialogueTest, ConnectFailuresSayWhy) {
+  zemra::test::LoopbackListener closed(AF_INET, false);
+  ASSERT_TRUE(closed.Ok());
+  const std::string port = std::to_string(closed.Port());
+  const struct {
+    const char* gateway;
+    std::string port;
+    std::string reason;
+  } cases[] = {
+      {"no-such-gateway.invalid", "25", "connect to gateway: no-such-gateway.invalid port 25: "},
+      {"127.0.0.1", port, "connect to gateway: 127.0.0.1 port " + port + ": Connection refused"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.gateway);
+    setenv("ZEMRA_SMTP_PORT", one.port.c_str(), 1);
+    const MailOutcome outcome = SendMail(SampleRequest(one.gateway));
+    EXPECT_EQ(outcome.mailStatus, 0);
+    EXPECT_EQ(outcome.failedStep, MailStep::kConnect);
+    const std::string reason = FailureReason(outcome);
+    EXPECT_EQ(reason.substr(0, one.reason.size()), one.reason) << reason;
+    EXPECT_GT(reason.size(), std::string("connect to gateway: no-such-gateway.invalid port 25: ").size());
+  }
 }
 
 // A line break in any text that reaches a command or a header line refuses the call before
@@ -306,16 +394,21 @@ TEST_F(SendMailDialogueTest, UnresolvableGatewayFailsAtConnect) {
 TEST_F(SendMailDialogueTest, LineBreaksInHeaderTextsAreRefusedBeforeConnecting) {
   ScriptedServer server(DialogueScript("220 ready\r\n", kAccepting));
   ASSERT_TRUE(server.Ok());
-  std::string MailRequest::*const fields[] = {&MailRequest::gateWay,    &MailRequest::fromAddress,
-                                              &MailRequest::recipientAddress, &MailRequest::subject,
-                                              &MailRequest::fromName,   &MailRequest::attachment};
-  for (std::string MailRequest::*field : fields) {
-    for (const char* injected : {"\r\nRCPT TO: <eve@example.org>", "\nBcc: eve@example.org", "x\r"}) {
+  // Each with the name that the reason gives it.
+  const std::pair<std::string MailRequest::*, const char*> fields[] = {
+      {&MailRequest::gateWay, "gateway"},          {&MailRequest::fromAddress, "sender address"},
+      {&MailRequest::recipientAddress, "recipient address"}, {&MailRequest::subject, "subject"},
+      {&MailRequest::fromName, "sender name"},     {&MailRequest::attachment, "attachment path"}};
+  for (const auto& [field, name] : fields) {
+    for (const char* injected : {"\r\nRCPT TO:<eve@example.org>", "\nBcc: eve@example.org", "x\r"}) {
       MailRequest request = SampleRequest();
       request.*field += injected;
       const MailOutcome outcome = SendTo(server, request);
       EXPECT_EQ(outcome.mailStatus, 0);
       EXPECT_EQ(outcome.failedStep, MailStep::kRefused);
+      EXPECT_EQ(FailureReason(outcome).find("check of the addresses and header texts: the " + std::string(name) + " holds"),
+                0u)
+          << FailureReason(outcome);
     }
   }
   // Anything that would end the path between "<" and ">" early and add parameters of its own.

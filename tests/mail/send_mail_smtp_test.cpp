@@ -91,13 +91,15 @@ TEST_F(SendMailSmtpTest, AttachmentsArriveAsComposed) {
   const struct {
     const char* name;
     std::string path;
+    std::string type;
     std::string partBody;  // what stands between the part's empty line and the closing boundary
   } cases[] = {
-      {"LF lines", WriteFile("lf/notes.txt", "alpha\nbeta\n"), "alpha\r\nbeta\r\n\r\n\r\n"},
-      {"CR LF lines", WriteFile("crlf/notes.txt", "alpha\r\nbeta\r\n"), "alpha\r\nbeta\r\n\r\n\r\n"},
-      {"empty file", WriteFile("empty/notes.txt", ""), "\r\n\r\n"},
-      {"missing file", m_sink.Folder() + "/files/none/notes.txt", "\r\n"},
-      {"name with blanks", WriteFile("blank/my notes.txt", ".\nx\n"), ".\r\nx\r\n\r\n\r\n"},
+      {"LF lines", WriteFile("lf/notes.txt", "alpha\nbeta\n"), "text/plain; charset=us-ascii", "YWxwaGEKYmV0YQo=\r\n"},
+      {"CR LF lines", WriteFile("crlf/notes.txt", "alpha\r\nbeta\r\n"), "application/octet-stream",
+       "YWxwaGENCmJldGENCg==\r\n"},
+      {"empty file", WriteFile("empty/notes.txt", ""), "text/plain; charset=us-ascii", "\r\n"},
+      {"missing file", m_sink.Folder() + "/files/none/notes.txt", "text/plain; charset=us-ascii", "\r\n"},
+      {"name with blanks", WriteFile("blank/my notes.txt", ".\nx\n"), "text/plain; charset=us-ascii", "Lgp4Cg==\r\n"},
   };
   int n = 0;
   for (const auto& one : cases) {
@@ -107,15 +109,12 @@ TEST_F(SendMailSmtpTest, AttachmentsArriveAsComposed) {
     const std::string stored = m_sink.Message(++n);
     EXPECT_EQ(stored, Stored(request, stored));
     const std::string name = AttachmentName(one.path);
-    const std::string tail = "; name=\"" + name + "\"\r\nContent-Transfer-Encoding: 7bit\r\n" +
-                             "Content-Disposition: inline; filename=\"" + name + "\"\r\n\r\n" + one.partBody +
+    const std::string tail = "Content-Type: " + one.type + "; name=\"" + name +
+                             "\"\r\nContent-Transfer-Encoding: base64\r\n" +
+                             "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n" + one.partBody +
                              "--------------205DB6B97F174EA629E0DB6D--\r\n\r\n";
     ASSERT_GE(stored.size(), tail.size());
     EXPECT_EQ(stored.substr(stored.size() - tail.size()), tail);
-    if (n == 2) {
-      // LF and CR LF files give the same mail (but for its Date and Message-ID).
-      EXPECT_EQ(stored, Stored(Request(cases[0].path), stored));
-    }
   }
   // No folder of the server reaches the message.
   EXPECT_EQ(m_sink.Message(1).find(m_sink.Folder()), std::string::npos);
@@ -144,7 +143,7 @@ TEST_F(SendMailSmtpTest, SendmailCommandSendsAndReportsFailure) {
   ASSERT_EQ(m_sink.MessageCount(), 1);
   // The file's lone LF goes out as CR LF; signature and notice lines stay, empty.
   const MessageStamp stamp = StampOf(m_sink.Message(1));
-  EXPECT_EQ(m_sink.Message(1), "Subject:Cli\r\nFrom: \"Ann\"<ann@example.org>\r\nTo: bob@example.org\r\nDate: " +
+  EXPECT_EQ(m_sink.Message(1), "Subject:Cli\r\nFrom: \"Ann\" <ann@example.org>\r\nTo: <bob@example.org>\r\nDate: " +
                                    stamp.date + "\r\nMessage-ID: " + stamp.messageId +
                                    "\r\n\r\nFrom a file\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 

@@ -27,6 +27,7 @@ using zemra::test::WriteFile;
 
 using zemra::mail::Base64Text;
 using zemra::mail::ComposeMessage;
+using zemra::mail::FailureReason;
 using zemra::mail::MailOutcome;
 using zemra::mail::MailRequest;
 using zemra::mail::MailStep;
@@ -38,7 +39,7 @@ const std::string kUser = "mailer";
 const std::string kPassword = "s3cret pass";
 const char* const kSettings[] = {"ZEMRA_SMTP_PORT",     "ZEMRA_SMTP_TIMEOUT", "ZEMRA_SMTP_SECURITY",
                                  "ZEMRA_SMTP_USER",     "ZEMRA_SMTP_PASSWORD", "ZEMRA_SMTP_PASSWORD_FILE",
-                                 "ZEMRA_SMTP_CA_FILE"};
+                                 "ZEMRA_SMTP_CA_FILE",  "ZEMRA_SMTP_GATEWAY"};
 
 MailRequest Request(const std::string& gateway) {
   MailRequest request;
@@ -106,6 +107,7 @@ TEST_F(SendMailTlsTest, EachModeAndLoginDeliversTheWholeMail) {
     unsetenv("ZEMRA_SMTP_USER");
     unsetenv("ZEMRA_SMTP_PASSWORD");
     unsetenv("ZEMRA_SMTP_PASSWORD_FILE");
+    setenv("ZEMRA_SMTP_GATEWAY", one.gateway, 1);
     if (std::string(one.passwordFrom) == "env") {
       setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
       setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
@@ -127,6 +129,42 @@ TEST_F(SendMailTlsTest, EachModeAndLoginDeliversTheWholeMail) {
     const std::string log = CommandLog(server);
     EXPECT_NE(log.find("EHLO "), std::string::npos) << log;
     EXPECT_EQ(log.find("HELO "), std::string::npos) << log;
+    EXPECT_EQ(log.find("AUTH ") != std::string::npos, std::string(one.passwordFrom) != "") << log;
+    ExpectNoPassword(log, "command log");
+  }
+}
+
+// The login goes only to a gateway that ZEMRA_SMTP_GATEWAY names, compared as written: the same
+// server reached through a name the setting does not list (its address, say) gets the mail
+// without any AUTH, though its certificate is valid for that name too.
+TEST_F(SendMailTlsTest, LoginGoesOnlyToTheGatewaysTheSettingsName) {
+  const struct {
+    const char* gateways;
+    const char* gateway;
+    bool login;
+  } cases[] = {
+      {"localhost", "127.0.0.1", false},
+      {"127.0.0.1", "localhost", false},
+      {"mail.example.org", "localhost", false},
+      {"localhost2", "localhost", false},
+      {"mail.example.org, LocalHost", "localhost", true},
+      {"localhost.", "LOCALHOST", true},
+      {"mail.example.org,127.0.0.1", "127.0.0.1", true},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(std::string(one.gateways) + " / " + one.gateway);
+    SmtpSink server(ZEMRA_TLS_SINK_SCRIPT, {"tls"});
+    ASSERT_TRUE(server.Ok()) << server.StartLine();
+    UseServer(server);
+    setenv("ZEMRA_SMTP_SECURITY", "tls", 1);
+    setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
+    setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
+    setenv("ZEMRA_SMTP_GATEWAY", one.gateways, 1);
+    const MailOutcome outcome = SendMail(Request(one.gateway));
+    EXPECT_EQ(outcome.mailStatus, 1) << FailureReason(outcome);
+    EXPECT_EQ(server.MessageCount(), 1);
+    const std::string log = CommandLog(server);
+    EXPECT_EQ(log.find("AUTH ") != std::string::npos, one.login) << log;
     ExpectNoPassword(log, "command log");
   }
 }
@@ -139,11 +177,15 @@ TEST_F(SendMailTlsTest, RefusedTlsAndLoginSendNothingOfTheMessage) {
     const char* server;
     bool trustTheCa;
     MailStep step;
+    const char* reason;
   } cases[] = {
-      {"certificate from an untrusted CA", "untrusted", true, MailStep::kTlsHandshake},
-      {"certificate for another name", "wrong-name", true, MailStep::kTlsHandshake},
-      {"the system's CAs do not know the test's CA", "tls", false, MailStep::kTlsHandshake},
-      {"login refused with 535", "refuse-auth", true, MailStep::kAuth},
+      {"certificate from an untrusted CA", "untrusted", true, MailStep::kTlsHandshake,
+       "TLS handshake: certificate refused: unable to get local issuer certificate"},
+      {"certificate for another name", "wrong-name", true, MailStep::kTlsHandshake,
+       "TLS handshake: certificate refused: hostname mismatch"},
+      {"the system's CAs do not know the test's CA", "tls", false, MailStep::kTlsHandshake,
+       "TLS handshake: certificate refused: unable to get local issuer certificate"},
+      {"login refused with 535", "refuse-auth", true, MailStep::kAuth, "AUTH: the server answered: 535 "},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
@@ -154,12 +196,15 @@ TEST_F(SendMailTlsTest, RefusedTlsAndLoginSendNothingOfTheMessage) {
     setenv("ZEMRA_SMTP_SECURITY", "tls", 1);
     setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
     setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
+    setenv("ZEMRA_SMTP_GATEWAY", "localhost", 1);
     const MailOutcome outcome = SendMail(Request("localhost"));
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, one.step) << MailStepName(outcome.failedStep) << ": " << outcome.lastReply;
     if (one.step == MailStep::kAuth) {
       EXPECT_EQ(outcome.lastReply.substr(0, 3), "535");
     }
+    EXPECT_EQ(FailureReason(outcome).find(one.reason), 0u) << FailureReason(outcome);
+    ExpectNoPassword(FailureReason(outcome), "failure reason");
     ExpectNoPassword(outcome.lastReply, "outcome");
     EXPECT_EQ(server.MessageCount(), 0);
     EXPECT_EQ(CommandLog(server).find("MAIL "), std::string::npos);
@@ -209,6 +254,7 @@ TEST_F(SendMailTlsTest, ScriptedPeersBreakingTheHandshake) {
     setenv("ZEMRA_SMTP_SECURITY", one.security, 1);
     setenv("ZEMRA_SMTP_USER", kUser.c_str(), 1);
     setenv("ZEMRA_SMTP_PASSWORD", kPassword.c_str(), 1);
+    setenv("ZEMRA_SMTP_GATEWAY", "localhost", 1);
     const MailOutcome outcome = SendMail(Request("localhost"));
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, one.step) << MailStepName(outcome.failedStep) << ": " << outcome.lastReply;
@@ -250,21 +296,30 @@ TEST_F(SendMailTlsTest, UnsafeOrBrokenSettingsRefuseBeforeConnecting) {
     const char* security;
     const char* user;
     const char* passwordFile;
+    const char* gateways;
+    const char* reason;
   } cases[] = {
-      {"a login over a connection in the clear", "none", "mailer", nullptr},
-      {"a login with security unset", nullptr, "mailer", nullptr},
-      {"an unknown security mode", "TLS1.3", nullptr, nullptr},
-      {"a password file that cannot be read", "tls", "mailer", "/nonexistent/password"},
+      {"a login over a connection in the clear", "none", "mailer", nullptr, "127.0.0.1", "ZEMRA_SMTP_SECURITY"},
+      {"a login with security unset", nullptr, "mailer", nullptr, "127.0.0.1", "ZEMRA_SMTP_SECURITY"},
+      {"an unknown security mode", "TLS1.3", nullptr, nullptr, nullptr, "ZEMRA_SMTP_SECURITY"},
+      {"a password file that cannot be read", "tls", "mailer", "/nonexistent/password", "127.0.0.1",
+       "ZEMRA_SMTP_PASSWORD_FILE"},
+      {"a login for no gateway in particular", "tls", "mailer", nullptr, nullptr, "ZEMRA_SMTP_GATEWAY"},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(one.name);
-    for (const char* name : {"ZEMRA_SMTP_SECURITY", "ZEMRA_SMTP_USER", "ZEMRA_SMTP_PASSWORD_FILE"}) unsetenv(name);
+    for (const char* name : {"ZEMRA_SMTP_SECURITY", "ZEMRA_SMTP_USER", "ZEMRA_SMTP_PASSWORD_FILE", "ZEMRA_SMTP_GATEWAY"})
+      unsetenv(name);
     if (one.security != nullptr) setenv("ZEMRA_SMTP_SECURITY", one.security, 1);
     if (one.user != nullptr) setenv("ZEMRA_SMTP_USER", one.user, 1);
     if (one.passwordFile != nullptr) setenv("ZEMRA_SMTP_PASSWORD_FILE", one.passwordFile, 1);
+    if (one.gateways != nullptr) setenv("ZEMRA_SMTP_GATEWAY", one.gateways, 1);
     const MailOutcome outcome = SendMail(Request("127.0.0.1"));
     EXPECT_EQ(outcome.mailStatus, 0);
     EXPECT_EQ(outcome.failedStep, MailStep::kSettings);
+    const std::string reason = FailureReason(outcome);
+    EXPECT_EQ(reason.find("check of the mail settings: "), 0u) << reason;
+    EXPECT_NE(reason.find(one.reason), std::string::npos) << reason;
   }
   // The server's one connection is the plain call that follows, which HELO still opens.
   for (const char* name : kSettings) {

@@ -12,8 +12,8 @@ certificate for localhost and 127.0.0.1 signed by it. MODE:
   tls-flood, tls-trickle  TLS from the first byte, then a greeting that never ends, or that comes a
                           byte every 300 ms
 Prints the port on the first line of stdout; stores each accepted message in FOLDER/message-N.eml
-and logs every command but AUTH (with its arguments) and every message's data in
-FOLDER/commands.log. Ends when its stdin closes.
+and logs every command but AUTH (with its arguments), each login as "AUTH " and its mechanism
+alone, and every message's data in FOLDER/commands.log. Ends when its stdin closes.
 """
 import asyncio
 import os
@@ -103,8 +103,9 @@ def logging_server(store):
     return LoggingSMTP
 
 
-def authenticator(refuse):
+def authenticator(refuse, store):
     def check(server, session, envelope, mechanism, auth_data):
+        store.note("AUTH " + mechanism)
         ok = (not refuse and isinstance(auth_data, LoginPassword) and auth_data.login == USER
               and auth_data.password == PASSWORD)
         return AuthResult(success=ok, handled=False)
@@ -140,7 +141,7 @@ async def main(mode, folder):
     store = Store(folder)
     server_class = logging_server(store)
     implicit = mode != "starttls"
-    options = dict(authenticator=authenticator(mode == "refuse-auth"), hostname="sink",
+    options = dict(authenticator=authenticator(mode == "refuse-auth", store), hostname="sink",
                    auth_exclude_mechanism=["PLAIN"] if mode == "tls-login-only" else None)
     if implicit:
         options.update(auth_require_tls=False)

@@ -387,6 +387,70 @@ TEST_P(Pages, PathTricksAreRefusedAndSourceNeverSent) {
   EXPECT_EQ(Get("/mappath.asp").body, site + "/x.txt|" + site + "/sub/y|refused");
 }
 
+TEST_P(Pages, PageExtensionIsReadWithoutRegardToCaseAndSiblingFoldersStayOutside) {
+  // A folder beside the site whose name begins with the site's own.
+  const std::string sibling = Site() + "-other";
+  ASSERT_EQ(mkdir(sibling.c_str(), 0700), 0);
+  WriteFile(sibling + "/secret.txt", "sibling secret\n");
+  ASSERT_EQ(symlink(sibling.c_str(), (Site() + "/other").c_str()), 0);
+  ASSERT_EQ(symlink((sibling + "/secret.txt").c_str(), (Site() + "/secret.txt").c_str()), 0);
+  const bool jscript = GetParam().name == "JScript";
+  WriteFile(Site() + "/sibling.asp",
+            jscript ? "<% try { Response.Write(Server.MapPath('../site-other/x')); } catch (e) { Response.Write('refused'); } %>"
+                    : "<% On Error Resume Next\nResponse.Write Server.MapPath(\"../site-other/x\")\n"
+                      "If Err.Number <> 0 Then Response.Write \"refused\"\n%>");
+  for (const char* name : {"UPPER.ASP", "Mixed.Asp"}) WriteFile(Site() + "/" + name, "<%= 20 + 22 %>");
+  Start();
+  for (const char* path : {"/other/secret.txt", "/secret.txt"}) {
+    Reply r = Get(path);
+    EXPECT_EQ(r.status, 400) << path;
+    EXPECT_FALSE(Contains(r.body, "sibling secret")) << path;
+  }
+  EXPECT_EQ(Get("/sibling.asp").body, "refused");
+  for (const char* path : {"/UPPER.ASP", "/Mixed.Asp"}) {
+    Reply r = Get(path);
+    EXPECT_EQ(r.status, 200) << path;
+    EXPECT_EQ(r.body, "42") << path;
+  }
+}
+
+TEST_P(Pages, BodyLimitsHoldOnScriptPages) {
+  Start({"--max-fields", "5", "--max-part-header", "1024"});
+  // A million empty parts, the boundary written with blanks around its "=": cut off at --max-parts.
+  const std::string parts = m_dir.File("scratch/parts.bin");
+  {
+    std::string body;
+    body.reserve(11000000);
+    for (int i = 0; i < 1000000; ++i) body += "--X\r\n\r\n\r\n";
+    body += "--X--\r\n";
+    WriteFile(parts, body);
+  }
+  for (const char* type : {"multipart/form-data; boundary = X", "multipart/form-data; note=\"; boundary=Q\"; boundary=X"}) {
+    Reply r = Get("/hresult.asp", {"-H", std::string("Content-Type: ") + type, "--data-binary", "@" + parts});
+    EXPECT_EQ(r.status, 413) << type;
+    EXPECT_TRUE(Contains(r.body, "more parts than this server accepts")) << r.body;
+  }
+  // A part header block past --max-part-header.
+  const std::string longHeader = "--X\r\nContent-Disposition: form-data; name=\"" + std::string(2000, 'n') +
+                                 "\"\r\n\r\nv\r\n--X--\r\n";
+  Reply r = Get("/hresult.asp", {"-H", "Content-Type: multipart/form-data; boundary=X", "--data-binary", longHeader});
+  EXPECT_EQ(r.status, 413);
+  EXPECT_TRUE(Contains(r.body, "longer header than this server accepts")) << r.body;
+  for (const std::string& name : FolderEntries(m_dir.Path())) EXPECT_NE(name.rfind("upload", 0), 0u) << name;  // no spool file
+
+  // Fields of a form and of a query string past --max-fields.
+  r = Get("/lookup.asp", {"--data", "a=1&b=2&c=3&d=4&&e=5"});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(Contains(r.body, "f=1;")) << r.body;
+  r = Get("/lookup.asp", {"--data", "a=1&b=2&c=3&d=4&e=5&f=6"});
+  EXPECT_EQ(r.status, 413);
+  EXPECT_TRUE(Contains(r.body, "more fields than this server accepts")) << r.body;
+  EXPECT_EQ(Get("/lookup.asp?a=1&b&c&d&e").status, 200);
+  r = Get("/lookup.asp?a=1&b&c&d&e&f");
+  EXPECT_EQ(r.status, 414);
+  EXPECT_TRUE(Contains(r.body, "query string has more fields")) << r.body;
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Pages, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
 

@@ -465,6 +465,86 @@ TEST_F(Serve, ABodyOfTooManyPartsIsCutOffWith413) {
   EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"a.bin"});
 }
 
+TEST_F(Serve, ThePartLimitHoldsForEveryWayOfWritingTheBoundary) {
+  Start({"--max-parts", "10"});
+  std::string body;
+  for (int i = 0; i < 20; ++i) body += "--XYZ\r\nContent-Disposition: form-data; name=\"f" + std::to_string(i) + "\"\r\n\r\nv\r\n";
+  body += "--XYZ--\r\n";
+  WriteFile(Scratch() + "/parts.bin", body);
+  for (const char* type : {"multipart/form-data; boundary=XYZ", "multipart/form-data; boundary = XYZ",
+                           "multipart/form-data; BOUNDARY=\"XYZ\"",
+                           "multipart/form-data; note=\"a; boundary=Q\"; boundary=XYZ"}) {
+    std::string page;
+    EXPECT_EQ(Curl({"-H", std::string("Content-Type: ") + type, "--data-binary", "@" + Scratch() + "/parts.bin"}, &page),
+              413)
+        << type;
+    EXPECT_TRUE(Contains(page, "more parts than this server accepts")) << page;
+  }
+  EXPECT_TRUE(FolderEntries(Spool()).empty());
+}
+
+TEST_F(Serve, TheChartPageTakesItsBodyUnderTheSameLimits) {
+  Start({"--max-fields", "3"});
+  std::string page;
+  EXPECT_EQ(Curl({"--data", "dsn=x&uid=y&pwd=z&project=1"}, &page, "/chart"), 413);
+  EXPECT_TRUE(Contains(page, "more fields than this server accepts")) << page;
+  EXPECT_EQ(Curl({"--data", "dsn=x&project=abc"}, &page, "/chart"), 200);
+  EXPECT_TRUE(Contains(page, "The project number must be a number.")) << page;
+}
+
+TEST_F(Serve, APartHeaderPastItsLimitIsRefusedWith413) {
+  Start({"--max-part-header", "1K"});
+  WriteFile(Scratch() + "/a.bin", "AAA");
+  std::string page;
+  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/a.bin", "--form-string", std::string(1100, 'n') + "=v"}, &page), 413);
+  EXPECT_TRUE(Contains(page, "longer header than this server accepts")) << page;
+  EXPECT_TRUE(FolderEntries(Uploads()).empty());
+  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/a.bin", "--form-string", std::string(900, 'n') + "=v"}), 200);
+  EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(Serve, ControlCharactersOfAFileNameAreSavedAsPercentEscapes) {
+  Start();
+  const std::string body = "--XYZ\r\nContent-Disposition: form-data; name=\"file1\"; filename=\"a\nb\x1b.txt\"\r\n"
+                           "Content-Type: text/plain\r\n\r\nfile text\r\n--XYZ--\r\n";
+  WriteFile(Scratch() + "/named.bin", body);
+  std::string page;
+  ASSERT_EQ(Curl({"-H", "Content-Type: multipart/form-data; boundary=XYZ", "--data-binary", "@" + Scratch() + "/named.bin"},
+                 &page),
+            200);
+  EXPECT_TRUE(Contains(page, "saved as a%0Ab%1B.txt")) << page;
+  EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"a%0Ab%1B.txt"});
+  EXPECT_EQ(ReadFile(Uploads() + "/a%0Ab%1B.txt"), "file text");
+}
+
+TEST_F(Serve, UploadsThatTogetherOverflowTheSpoolFolderGet507) {
+  SmallDisk spool(Spool(), "2m");
+  if (!spool.Mounted()) GTEST_SKIP() << "a small tmpfs for the spool folder needs root (mount: " << spool.Error() << ")";
+  Start();
+  // Each body fits the folder alone; eight at once do not (each sent slowly enough that they overlap).
+  constexpr int kClients = 8;
+  std::vector<Child> clients;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string stem = Scratch() + "/over" + std::to_string(i);
+    WriteFile(stem + ".bin", RandomBytes(700000, 300 + static_cast<unsigned>(i)));
+    clients.emplace_back(std::vector<std::string>{ZEMRA_TEST_CURL, "-s", "--max-time", "120", "-o", stem + ".html", "-w",
+                                                  "%{http_code}", "--limit-rate", "1M", "-H", i % 2 ? "Expect: 100-continue" : "Expect:",
+                                                  "-F", "file1=@" + stem + ".bin", m_server->Url("/upload")},
+                         Environment{}, stem + ".out", stem + ".err");
+  }
+  int saved = 0, refused = 0;
+  for (int i = 0; i < kClients; ++i) {
+    ASSERT_EQ(clients[static_cast<size_t>(i)].Wait(150), 0) << i << ": the client saw no answer";
+    const std::string status = ReadFile(Scratch() + "/over" + std::to_string(i) + ".out");
+    EXPECT_TRUE(status == "200" || status == "507") << i << ": " << status;
+    saved += status == "200";
+    refused += status == "507";
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(static_cast<int>(FolderEntries(Uploads()).size()), saved);
+  EXPECT_TRUE(FolderEntries(Spool()).empty());
+}
+
 TEST_F(Serve, ShowsALongValueCutToTheShownLength) {
   Start({"--shown-value", "50"});
   std::string page;

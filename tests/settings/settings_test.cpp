@@ -18,6 +18,7 @@
 #include "import/resource_password.h"
 #include "mail/mail_settings.h"
 #include "platform/com/registry.h"
+#include "upload/multipart_scan.h"
 #include "upload/spool_file.h"
 
 namespace {
@@ -28,6 +29,7 @@ using zemra::frame::RegistrationLogPath;
 using zemra::exporting::ProductDefaultConnect;
 using zemra::importing::InitialResourcePassword;
 using zemra::importing::kRandomPasswordLength;
+using zemra::upload::MaxPartHeaderBytes;
 using zemra::upload::SpoolDirectory;
 
 using zemra::host::pages::SpoolFolder;
@@ -190,6 +192,18 @@ TEST(ComponentSettings, SpoolFolder) {
   };
   ExpectEach(cases, [] { return SpoolDirectory(); });
   ExpectEach(cases, [] { return SpoolFolder(); });
+}
+
+TEST(ComponentSettings, UploadMaxPartHeader) {
+  const std::vector<Case> cases = {
+      {{{"ZEMRA_UPLOAD_MAX_PART_HEADER", nullptr}}, "65536"},
+      {{{"ZEMRA_UPLOAD_MAX_PART_HEADER", ""}}, "65536"},
+      {{{"ZEMRA_UPLOAD_MAX_PART_HEADER", "2048"}}, "2048"},
+      {{{"ZEMRA_UPLOAD_MAX_PART_HEADER", "1023"}}, "65536"},
+      {{{"ZEMRA_UPLOAD_MAX_PART_HEADER", "16777217"}}, "65536"},
+      {{{"ZEMRA_UPLOAD_MAX_PART_HEADER", "2k"}}, "65536"},
+  };
+  ExpectEach(cases, [] { return std::to_string(MaxPartHeaderBytes()); });
 }
 
 TEST(ComponentSettings, RegistryFile) {

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "upload/delimiter.h"
+#include "platform/mime/delimiter.h"
 #include "upload/find_bytes.h"
 #include "upload/form_upload.h"
 #include "upload/item_save.h"
 
 namespace {
 
-using zemra::upload::BuildDelimiter;
+using zemra::mime::BuildDelimiter;
 using zemra::upload::BytePatternFinder;
 using zemra::upload::FindBytesNoCase;
 using zemra::upload::FormUpload;

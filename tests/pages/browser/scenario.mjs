@@ -164,7 +164,11 @@ export async function walkSamplePages(d, site, browserName, { language, prefix }
   assert.match(await d.text('#status'), /^MailStatus 1:/, await d.text('body'));
   const mail = fs.readFileSync(path.join(folders.mailbox, 'message-1.eml'), 'latin1');
   assert.ok(mail.includes('Project exported') && mail.includes('The project reached the exchange database.'), mail);
-  assert.ok(mail.includes('--not a boundary'), mail);
+  // The file goes in base64 and comes back byte for byte.
+  const filePart = mail.split('filename="crlf-first.txt"\r\n\r\n')[1];
+  assert.ok(filePart, mail);
+  const encoded = filePart.slice(0, filePart.indexOf('\r\n--')).replace(/\r\n/g, '');
+  assert.ok(Buffer.from(encoded, 'base64').equals(files.file2.bytes), mail);
   assert.equal(fs.readFileSync(path.join(folders.mailbox, 'message-1.envelope'), 'utf8'),
                'zemra@example.test\nann@example.test\n');
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace zemra::upload {
+namespace zemra::mime {
 
 // Returns "--" and the boundary (found by name, without regard to case, quoted or not), or an empty
 // text, which the scan reads as "no parts", when the Content-Type names no boundary or an empty one.
 std::string BuildDelimiter(std::string_view contentType);
 
-}  // namespace zemra::upload
+}  // namespace zemra::mime

@@ -1,11 +1,11 @@
 // The delimiter from the Content-Type: the boundary parameter wherever it stands among the others.
-#include "upload/delimiter.h"
+#include "platform/mime/delimiter.h"
 
 #include <optional>
 
-#include "upload/header_params.h"
+#include "platform/mime/header_params.h"
 
-namespace zemra::upload {
+namespace zemra::mime {
 
 std::string BuildDelimiter(std::string_view contentType) {
   const std::optional<std::string> boundary = FindHeaderParam(contentType, "boundary");
@@ -13,4 +13,4 @@ std::string BuildDelimiter(std::string_view contentType) {
   return "--" + *boundary;
 }
 
-}  // namespace zemra::upload
+}  // namespace zemra::mime

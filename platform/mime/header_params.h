@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zemra::upload {
+namespace zemra::mime {
 
 // Returns the header value before its first parameter: up to the first ";" outside a quoted string,
 // unchanged (a blank after the colon stays).
@@ -19,4 +19,4 @@ std::optional<std::string> FindHeaderParam(std::string_view value, std::string_v
 // Returns true when the two texts are equal without regard to ASCII case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
-}  // namespace zemra::upload
+}  // namespace zemra::mime

@@ -1,9 +1,9 @@
 // Parameter reading for MIME header values. Browsers send file names as typed inside quotes (a quote
 // itself as %22), other clients escape with a backslash; a Windows path arrives with bare backslashes,
 // so only a backslash before a quote or a backslash is taken as an escape and any other stays as it is.
-#include "upload/header_params.h"
+#include "platform/mime/header_params.h"
 
-namespace zemra::upload {
+namespace zemra::mime {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::optional<std::string> FindHeaderParam(std::string_view value, std::string_v
   return std::nullopt;
 }
 
-}  // namespace zemra::upload
+}  // namespace zemra::mime

@@ -1,0 +1,8 @@
+// On Linux every byte but "/" and NUL may stand in a file name.
+#include "frame/file_name.h"
+
+namespace zemra::frame {
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace zemra::frame
