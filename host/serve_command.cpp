@@ -20,6 +20,7 @@
 #include <httplib.h>
 
 #include "host/command_options.h"
+#include "host/pages/descriptor_budget.h"
 #include "host/pages/body_route.h"
 #include "host/pages/guarded_server.h"
 #include "host/pages/html.h"
@@ -37,6 +38,7 @@ using zemra::host::pages::AddChartPage;
 using zemra::host::pages::AddPages;
 using zemra::host::pages::AddScriptPages;
 using zemra::host::pages::AnswerExpectation;
+using zemra::host::pages::ConnectionCap;
 using zemra::host::pages::ForgetExpectation;
 using zemra::host::pages::FindPageLimit;
 using zemra::host::pages::GuardedServer;
@@ -211,6 +213,22 @@ int RunServe(const std::vector<std::string>& givenArgs) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a client that went away is a failed write, not the end of the server
 
+  // Connections stay below the descriptor limit found now, with room left for the files, database
+  // connections and spool files of the requests being served.
+  uint64_t descriptorLimit = 0;
+  const uint64_t wantedConnections = options.pages.maxConnections;
+  options.pages.maxConnections = ConnectionCap(wantedConnections, options.pages.reservedFiles, &descriptorLimit);
+  std::string capLine = "zemra serve: at most " + std::to_string(options.pages.maxConnections) + " connections at once";
+  if (descriptorLimit == 0) {
+    capLine += " (no descriptor limit)";
+  } else {
+    capLine += " (descriptor limit " + std::to_string(descriptorLimit) + ", " +
+               std::to_string(options.pages.reservedFiles) + " kept for files, databases and the spool" +
+               (options.pages.maxConnections < wantedConnections ? "; " + std::to_string(wantedConnections) + " asked" : "") +
+               ")";
+  }
+  asp::WriteServerLog(capLine);
+
   GuardedServer server(options.pages);
   // Script pages come before the built-in pages, so that the site's index.asp answers "/".
   if (!scriptPages.dir.empty() && !AddScriptPages(server, scriptPages, options.pages, &error)) {
@@ -272,8 +290,11 @@ const char* const kServeUsage =
     "                   [--script-language VBScript|JScript] [--script-timeout SECONDS]\n"
     "                   [--page-errors detailed|plain] [--max-header-bytes BYTES] [--max-headers N]\n"
     "                   [--header-timeout SECONDS] [--body-timeout SECONDS] [--body-min-rate BYTES]\n"
-    "                   [--send-timeout SECONDS] [--max-parts N] [--workers N] [--shown-value N]\n"
-    "                   [--max-part-header BYTES] [--max-fields N] [--max-form BYTES]\n"
+    "                   [--body-rate-window SECONDS] [--send-timeout SECONDS] [--max-parts N]\n"
+    "                   [--workers N] [--max-queue N] [--max-connections N] [--reserved-files N]\n"
+    "                   [--max-header-connections N] [--max-header-connections-per-address N]\n"
+    "                   [--retry-after SECONDS] [--shown-value N] [--max-part-header BYTES]\n"
+    "                   [--max-fields N] [--max-form BYTES]\n"
     "                   [--max-sessions N] [--session-rate N]\n"
     "  serves the upload page at /upload, the project chart at /chart and, with --pages, the script\n"
     "  pages and files of DIR, until SIGINT or SIGTERM; --listen defaults to 127.0.0.1:8080 (port 0\n"

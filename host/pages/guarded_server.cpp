@@ -2,7 +2,8 @@
 // them (the library reads the request itself later) and asks the kernel, through SO_RCVLOWAT, to wake
 // it only when more bytes than it has seen are there, so a trickling client costs one wake-up a byte
 // and no worker. Peeking needs one buffer for all connections, so a waiting connection costs no memory
-// of ours beyond its entry.
+// of ours beyond its entry. Once its headers are in, a connection has a thread of its own, and holds
+// one of the worker slots only while it is not waiting for its client.
 #include "host/pages/guarded_server.h"
 
 #include <arpa/inet.h>
@@ -17,10 +18,15 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "host/pages/connection_threads.h"
 #include "host/pages/html.h"
+#include "host/pages/rate_window.h"
+#include "host/pages/worker_slots.h"
 
 namespace zemra::host::pages {
 
@@ -50,26 +56,35 @@ const char* StatusText(int status) {
   switch (status) {
     case 408: return "Request Timeout";
     case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
     default: return "Bad Request";
   }
 }
 
-// Answers a connection that never reached a page and closes it. The answer is small enough for the
-// socket's buffer, so one send that does not wait is enough; unread bytes are dropped first, since
-// closing over them would reset the connection and could lose the answer.
-void Refuse(int fd, int status) {
+const char* RefusalText(int status) {
+  switch (status) {
+    case 408: return "The request's headers did not arrive in time.";
+    case 503: return "The server is busy. Please try again in a few seconds.";
+    default: return "The request's headers are larger than this server accepts.";
+  }
+}
+
+// Answers a connection that never reached a page; the caller closes it. The answer is small enough
+// for the socket's buffer, so one send that does not wait is enough; unread bytes are dropped first,
+// since closing over them would reset the connection and could lose the answer. A 503 says when to
+// come back (`retryAfter` seconds).
+void Refuse(int fd, int status, uint64_t retryAfter) {
   const std::string title = std::to_string(status) + " " + StatusText(status);
-  const std::string text = status == 408 ? "The request's headers did not arrive in time."
-                                         : "The request's headers are larger than this server accepts.";
-  const std::string page = HtmlPage("Request refused", "<h1>" + asp::HtmlEncode(title) + "</h1>\n<p>" + text + "</p>\n");
+  const std::string page =
+      HtmlPage("Request refused", "<h1>" + asp::HtmlEncode(title) + "</h1>\n<p>" + RefusalText(status) + "</p>\n");
+  const std::string retry = status == 503 ? "Retry-After: " + std::to_string(retryAfter) + "\r\n" : "";
   const std::string response = "HTTP/1.1 " + title + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                               std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+                               std::to_string(page.size()) + "\r\n" + retry + "Connection: close\r\n\r\n" + page;
   ::send(fd, response.data(), response.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   ::shutdown(fd, SHUT_WR);
   char sink[4096];
   for (int i = 0; i < 64 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
   }
-  ::close(fd);
 }
 
 // The address text and port of a socket address.
@@ -87,15 +102,30 @@ void AddressOf(const sockaddr_storage& address, std::string& ip, int& port) {
   ip = text;
 }
 
+// The client address of a connection, "" when it is unknown.
+std::string PeerAddress(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  std::string ip;
+  int port = 0;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) AddressOf(address, ip, port);
+  return ip;
+}
+
 // The connection of one request as the library reads and writes it: buffered reads that end when the
-// body falls behind its deadline, writes that wait at most the send time-out.
+// body falls behind its deadline, writes that wait at most the send time-out. Whenever it has to wait
+// for the client, it lends its worker slot out.
 class DeadlineStream final : public httplib::Stream {
  public:
-  DeadlineStream(int fd, const PageSettings& settings, ConnectionState* state)
-      : m_fd(fd), m_settings(settings), m_state(state), m_start(Clock::now()), m_lastRead(m_start) {}
+  DeadlineStream(int fd, const PageSettings& settings, ConnectionState* state, WorkerSlots* slots)
+      : m_fd(fd), m_settings(settings), m_state(state), m_slots(slots), m_start(Clock::now()), m_lastRead(m_start),
+        m_window(m_start, std::chrono::seconds(settings.bodyTimeout), std::chrono::seconds(settings.bodyRateWindow),
+                 std::max<uint64_t>(1, settings.bodyMinRate)) {}
 
   bool is_readable() const override { return m_begin < m_end || const_cast<DeadlineStream*>(this)->WaitReadable(); }
   bool is_writable() const override {
+    if (WaitFor(m_fd, POLLOUT, Clock::now())) return true;
+    LentSlot lent(m_slots);
     return WaitFor(m_fd, POLLOUT, Clock::now() + std::chrono::seconds(m_settings.sendTimeout));
   }
 
@@ -136,17 +166,19 @@ class DeadlineStream final : public httplib::Stream {
   socket_t socket() const override { return m_fd; }
 
  private:
-  // The moment by which more bytes must have come: after the body time-out, the request must have
-  // averaged the minimum rate; without a minimum, no read may wait longer than the body time-out.
+  // The moment by which more bytes must have come: after the body time-out, the request must keep the
+  // minimum rate over the rate window; without a minimum, no read may wait longer than the body time-out.
   Clock::time_point Deadline() const {
-    const auto grace = std::chrono::seconds(m_settings.bodyTimeout);
-    if (m_settings.bodyMinRate == 0) return m_lastRead + grace;
-    const auto earned = std::chrono::microseconds(m_received * 1000000 / m_settings.bodyMinRate);
-    return m_start + grace + earned;
+    if (m_settings.bodyMinRate == 0) return m_lastRead + std::chrono::seconds(m_settings.bodyTimeout);
+    return m_window.Deadline();
   }
 
   bool WaitReadable() {
-    if (WaitFor(m_fd, POLLIN, Deadline())) return true;
+    if (WaitFor(m_fd, POLLIN, Clock::now())) return true;
+    {
+      LentSlot lent(m_slots);
+      if (WaitFor(m_fd, POLLIN, Deadline())) return true;
+    }
     m_state->bodyTooSlow = true;
     return false;
   }
@@ -155,8 +187,8 @@ class DeadlineStream final : public httplib::Stream {
     ssize_t n = ::recv(m_fd, into, size, 0);
     while (n < 0 && errno == EINTR) n = ::recv(m_fd, into, size, 0);
     if (n > 0) {
-      m_received += static_cast<uint64_t>(n);
       m_lastRead = Clock::now();
+      m_window.Add(m_lastRead, static_cast<uint64_t>(n));
     }
     return n;
   }
@@ -164,9 +196,10 @@ class DeadlineStream final : public httplib::Stream {
   int m_fd;
   const PageSettings& m_settings;
   ConnectionState* m_state;
+  WorkerSlots* m_slots;
   Clock::time_point m_start;
   Clock::time_point m_lastRead;
-  uint64_t m_received = 0;
+  RateWindow m_window;
   char m_buffer[4096];
   size_t m_begin = 0;
   size_t m_end = 0;
@@ -189,11 +222,17 @@ class InlineQueue final : public httplib::TaskQueue {
 ConnectionState* CurrentConnection() { return t_connection; }
 
 // The connections whose headers are still coming, watched by one thread.
+// The connections whose headers are still coming, watched by one thread. Past the caps on such
+// connections (from one address, from all, and of all connections open) the oldest waiting one is
+// answered 503 to make room: a real client's headers come within a round trip, so the oldest is the
+// likeliest to be trickling, and turning the newest away instead would let whoever holds the places
+// lock everybody else out until the header deadline.
 class GuardedServer::Gate {
  public:
-  Gate(const PageSettings& settings, std::function<void(int)> ready)
-      : m_settings(settings), m_ready(std::move(ready)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-        m_buffer(settings.maxHeaderBytes + 1), m_thread([this] { Run(); }) {}
+  Gate(const PageSettings& settings, std::function<void(int)> ready, std::function<void(int)> close)
+      : m_settings(settings), m_ready(std::move(ready)), m_close(std::move(close)),
+        m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_buffer(settings.maxHeaderBytes + 1),
+        m_thread([this] { Run(); }) {}
 
   ~Gate() {
     {
@@ -202,22 +241,28 @@ class GuardedServer::Gate {
     }
     Wake();
     m_thread.join();
-    for (int fd : m_incoming) ::close(fd);
+    for (const Incoming& in : m_incoming) m_close(in.fd);
     ::close(m_wake);
   }
 
-  void Add(int fd) {
+  // Takes a new connection; `overCap` when it is one more than the host may hold open.
+  void Add(int fd, bool overCap) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_incoming.push_back(fd);
+      m_incoming.push_back({fd, overCap});
     }
     Wake();
   }
 
  private:
+  struct Incoming {
+    int fd;
+    bool overCap;
+  };
   struct Waiting {
     int fd;
     Clock::time_point deadline;
+    std::string address;              // the client's, for the cap per address
     size_t seen = 0;                  // bytes peeked and searched so far
     size_t lines = 0;                 // line ends among them
     Clock::time_point quietUntil{};  // not polled before this (a wake-up that brought nothing)
@@ -230,17 +275,85 @@ class GuardedServer::Gate {
     [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
   }
 
+  void Busy(int fd) {
+    Refuse(fd, 503, m_settings.retryAfter);
+    m_close(fd);
+  }
+
+  // Hands on, answers or closes the connection as its bytes so far say (kWaiting: it is still
+  // sending its headers, and stays).
+  Verdict Settle(Waiting& w) {
+    const Verdict verdict = Inspect(w);
+    switch (verdict) {
+      case Verdict::kWaiting: return verdict;
+      case Verdict::kComplete: m_ready(w.fd); break;
+      case Verdict::kGone: m_close(w.fd); break;
+      case Verdict::kTooLarge:
+        Refuse(w.fd, 431, m_settings.retryAfter);
+        m_close(w.fd);
+        break;
+    }
+    w.fd = -1;
+    return verdict;
+  }
+
+  // Answers the oldest connection still sending its headers (of `address` when not null) 503; false
+  // when there is none. One whose headers have come meanwhile is handed on instead, which frees its
+  // place at the gate, but a connection only when `toClose` is false.
+  bool EvictOldest(std::vector<Waiting>& waiting, const std::string* address, bool toClose) {
+    for (Waiting& w : waiting) {
+      if (w.fd < 0 || (address != nullptr && w.address != *address)) continue;
+      const Verdict verdict = Settle(w);
+      if (verdict == Verdict::kComplete && toClose) continue;
+      if (verdict == Verdict::kWaiting) {
+        Busy(w.fd);
+        w.fd = -1;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // Adds a new connection to those waiting, within the caps. A connection whose headers are in
+  // already goes on at once and takes no place at the gate.
+  void Take(std::vector<Waiting>& waiting, const Incoming& in, Clock::time_point deadline) {
+    if (in.overCap && !EvictOldest(waiting, nullptr, true)) {
+      Busy(in.fd);  // every place is held by a connection that has reached its page
+      return;
+    }
+    Waiting entry{in.fd, deadline, PeerAddress(in.fd)};
+    if (Settle(entry) != Verdict::kWaiting) return;
+    size_t live = 0;
+    size_t fromAddress = 0;
+    for (const Waiting& w : waiting) {
+      if (w.fd < 0) continue;
+      ++live;
+      if (w.address == entry.address) ++fromAddress;
+    }
+    if (fromAddress >= m_settings.maxHeaderConnectionsPerAddress && EvictOldest(waiting, &entry.address, false)) --live;
+    if (live >= m_settings.maxHeaderConnections) EvictOldest(waiting, nullptr, false);
+    waiting.push_back(std::move(entry));
+  }
+
+  static void DropClosed(std::vector<Waiting>& waiting) {
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.fd < 0; }),
+                  waiting.end());
+  }
+
   void Run() {
     std::vector<Waiting> waiting;
     std::vector<pollfd> polled;
+    std::vector<Incoming> incoming;
     for (;;) {
       {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopping) break;
-        const auto deadline = Clock::now() + std::chrono::seconds(m_settings.headerTimeout);
-        for (int fd : m_incoming) waiting.push_back({fd, deadline});
-        m_incoming.clear();
+        incoming.swap(m_incoming);
       }
+      const auto deadline = Clock::now() + std::chrono::seconds(m_settings.headerTimeout);
+      for (const Incoming& in : incoming) Take(waiting, in, deadline);
+      incoming.clear();
+      DropClosed(waiting);
       const auto now = Clock::now();
       Clock::time_point next = now + std::chrono::hours(24);
       polled.assign(1, pollfd{m_wake, POLLIN, 0});
@@ -266,25 +379,19 @@ class GuardedServer::Gate {
       for (size_t k = 1; k < polled.size(); ++k) {
         if (polled[k].revents == 0) continue;
         Waiting& w = waiting[polledIndex[k - 1]];
-        switch (Inspect(w)) {
-          case Verdict::kWaiting: continue;
-          case Verdict::kComplete: m_ready(w.fd); break;
-          case Verdict::kGone: ::close(w.fd); break;
-          case Verdict::kTooLarge: Refuse(w.fd, 431); break;
-        }
-        w.fd = -1;
+        if (w.fd >= 0) Settle(w);
       }
       const auto after = Clock::now();
       for (Waiting& w : waiting) {
         if (w.fd >= 0 && w.deadline <= after) {
-          Refuse(w.fd, 408);
+          Refuse(w.fd, 408, m_settings.retryAfter);
+          m_close(w.fd);
           w.fd = -1;
         }
       }
-      waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.fd < 0; }),
-                    waiting.end());
+      DropClosed(waiting);
     }
-    for (const Waiting& w : waiting) ::close(w.fd);
+    for (const Waiting& w : waiting) m_close(w.fd);
   }
 
   // Looks at what the connection has sent so far, without taking it.
@@ -316,9 +423,10 @@ class GuardedServer::Gate {
 
   const PageSettings& m_settings;
   std::function<void(int)> m_ready;
+  std::function<void(int)> m_close;
   int m_wake;
   std::mutex m_mutex;
-  std::vector<int> m_incoming;
+  std::vector<Incoming> m_incoming;
   bool m_stopping = false;
   std::vector<char> m_buffer;
   std::thread m_thread;  // last: it starts once everything else is in place
@@ -335,38 +443,63 @@ GuardedServer::~GuardedServer() { Stop(); }
 
 void GuardedServer::Start() {
   Stop();
-  m_workers = std::make_unique<httplib::ThreadPool>(static_cast<size_t>(m_settings.workers));
-  m_gate = std::make_unique<Gate>(m_settings, [this](int fd) {
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
-    m_workers->enqueue([this, fd] { Serve(fd); });
-  });
+  m_slots = std::make_unique<WorkerSlots>(static_cast<size_t>(m_settings.workers),
+                                          static_cast<size_t>(m_settings.maxQueue));
+  m_threads = std::make_unique<ConnectionThreads>(static_cast<size_t>(m_settings.workers), std::chrono::seconds(10));
+  m_gate = std::make_unique<Gate>(m_settings, [this](int fd) { Admit(fd); }, [this](int fd) { Close(fd); });
 }
 
 void GuardedServer::Stop() {
-  m_gate.reset();  // first: it hands connections to the workers
-  if (m_workers) m_workers->shutdown();
-  m_workers.reset();
+  m_gate.reset();  // first: it hands connections on
+  if (m_slots) m_slots->Close();
+  m_threads.reset();  // waits for the requests being served
+  m_slots.reset();
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  if (m_gate) {
-    m_gate->Add(sock);
-  } else {
+  if (!m_gate) {
     ::close(sock);
+    return true;
   }
+  const uint64_t open = ++m_open;
+  m_gate->Add(sock, open > m_settings.maxConnections);
   return true;
+}
+
+void GuardedServer::Close(int fd) {
+  ::close(fd);
+  --m_open;
+}
+
+void GuardedServer::Admit(int fd) {
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
+  const bool started = m_threads->Run([this, fd] {
+    const WorkerSlots::Entry entry = m_slots->Enter();
+    if (entry == WorkerSlots::Entry::kRunning || (entry == WorkerSlots::Entry::kInLine && m_slots->AwaitTurn())) {
+      Serve(fd);
+      m_slots->Release();
+    } else {
+      Refuse(fd, 503, m_settings.retryAfter);
+      Close(fd);
+    }
+  });
+  if (!started) {
+    // No thread to be had: the same answer as a full line.
+    Refuse(fd, 503, m_settings.retryAfter);
+    Close(fd);
+  }
 }
 
 void GuardedServer::Serve(socket_t sock) {
   ConnectionState state;
-  DeadlineStream stream(sock, m_settings, &state);
+  DeadlineStream stream(sock, m_settings, &state, m_slots.get());
   t_connection = &state;
   bool closed = false;
   process_request(stream, true, closed, nullptr);
   t_connection = nullptr;
   ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
+  Close(sock);
 }
 
 }  // namespace zemra::host::pages

@@ -14,10 +14,17 @@ struct PageSettings {
   uint64_t maxHeaders;        // header lines of one request
   uint64_t headerTimeout;     // seconds from the connection's accept to the end of its headers
   uint64_t bodyTimeout;       // seconds a body may take before the minimum rate counts
-  uint64_t bodyMinRate;       // bytes a second a body must average after bodyTimeout (0: no minimum)
+  uint64_t bodyMinRate;       // bytes a second a body must keep over each rate window after bodyTimeout (0: none)
+  uint64_t bodyRateWindow;    // seconds over which the body's rate is measured, the newest ones only
   uint64_t sendTimeout;       // seconds one write of a response may wait for the client
   uint64_t maxParts;          // parts of one multipart body
   uint64_t workers;           // requests served at once; further ones wait for a worker
+  uint64_t maxQueue;          // requests with their headers in that wait for a worker; more get 503
+  uint64_t maxConnections;    // connections open at once; held below the descriptor limit at start
+  uint64_t reservedFiles;     // descriptors kept back from connections for files, databases and spool
+  uint64_t maxHeaderConnections;  // connections still sending their headers, from all clients
+  uint64_t maxHeaderConnectionsPerAddress;  // the same, from one client address
+  uint64_t retryAfter;        // seconds a 503 for a busy server asks the client to wait
   uint64_t shownValueLength;  // characters of a form value that the result page shows
   uint64_t maxPartHeader;     // bytes of one part's header block in a multipart body
   uint64_t maxFields;         // fields of one form body, and of one query string
@@ -52,9 +59,17 @@ inline constexpr PageLimit kPageLimits[] = {
   {"--header-timeout",   "ZEMRA_SERVE_HEADER_TIMEOUT",   LimitKind::kSeconds, &PageSettings::headerTimeout,    20,                1, 3600},
   {"--body-timeout",     "ZEMRA_SERVE_BODY_TIMEOUT",     LimitKind::kSeconds, &PageSettings::bodyTimeout,      20,                1, 3600},
   {"--body-min-rate",    "ZEMRA_SERVE_BODY_MIN_RATE",    LimitKind::kBytes,   &PageSettings::bodyMinRate,      1024,              0, uint64_t(1) << 30},
+  {"--body-rate-window", "ZEMRA_SERVE_BODY_RATE_WINDOW", LimitKind::kSeconds, &PageSettings::bodyRateWindow,   10,                1, 3600},
   {"--send-timeout",     "ZEMRA_SERVE_SEND_TIMEOUT",     LimitKind::kSeconds, &PageSettings::sendTimeout,      20,                1, 3600},
   {"--max-parts",        "ZEMRA_SERVE_MAX_PARTS",        LimitKind::kCount,   &PageSettings::maxParts,         1000,              1, 10000000},
   {"--workers",          "ZEMRA_SERVE_WORKERS",          LimitKind::kCount,   &PageSettings::workers,          64,                1, 4096},
+  {"--max-queue",        "ZEMRA_SERVE_MAX_QUEUE",        LimitKind::kCount,   &PageSettings::maxQueue,         256,               0, 100000},
+  {"--max-connections",  "ZEMRA_SERVE_MAX_CONNECTIONS",  LimitKind::kCount,   &PageSettings::maxConnections,   2048,              16, 1000000},
+  {"--reserved-files",   "ZEMRA_SERVE_RESERVED_FILES",   LimitKind::kCount,   &PageSettings::reservedFiles,    256,               16, 100000},
+  {"--max-header-connections", "ZEMRA_SERVE_MAX_HEADER_CONNECTIONS", LimitKind::kCount, &PageSettings::maxHeaderConnections, 512, 1, 1000000},
+  {"--max-header-connections-per-address", "ZEMRA_SERVE_MAX_HEADER_CONNECTIONS_PER_ADDRESS", LimitKind::kCount,
+                                                         &PageSettings::maxHeaderConnectionsPerAddress, 32, 1, 1000000},
+  {"--retry-after",      "ZEMRA_SERVE_RETRY_AFTER",      LimitKind::kSeconds, &PageSettings::retryAfter,       5,                 1, 3600},
   {"--shown-value",      "ZEMRA_SERVE_SHOWN_VALUE",      LimitKind::kCount,   &PageSettings::shownValueLength, 200,               1, 1 << 20},
   {"--max-part-header",  "ZEMRA_SERVE_MAX_PART_HEADER",  LimitKind::kBytes,   &PageSettings::maxPartHeader,    64 << 10,          1024, 16 << 20},
   {"--max-fields",       "ZEMRA_SERVE_MAX_FIELDS",       LimitKind::kCount,   &PageSettings::maxFields,        10000,             1, 10000000},

@@ -179,7 +179,7 @@ TEST_F(Package, ServiceUnitIsHardenedAndVerifies) {
   for (const char* line :
        {"User=zemra\n", "EnvironmentFile=-/etc/zemra/serve.env\n", "ExecStart=/usr/bin/zemra serve ",
         "NoNewPrivileges=yes\n", "ProtectSystem=strict\n", "ReadWritePaths=/var/lib/zemra\n", "PrivateTmp=yes\n",
-        "ProtectHome=yes\n", "CapabilityBoundingSet=\n"})
+        "ProtectHome=yes\n", "CapabilityBoundingSet=\n", "LimitNOFILE=8192\n"})
     EXPECT_NE(unit.find(line), std::string::npos) << line;
   const std::string env = ReadFile(m_root + "/etc/zemra/serve.env");
   for (const char* setting : {"ZEMRA_LISTEN=", "ZEMRA_UPLOAD_DIR=/var/lib/zemra/", "ZEMRA_SPOOL_DIR=/var/lib/zemra/"})

@@ -23,6 +23,7 @@
 #include <random>
 #include <thread>
 
+#include "tests/serve/raw_connection.h"
 #include "tests/serve/serve_process.h"
 
 namespace {
@@ -45,52 +46,6 @@ std::string RandomBytes(size_t n, unsigned seed) {
 bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
-
-// A plain TCP connection to the server, for sending a request in pieces.
-class RawConnection {
- public:
-  explicit RawConnection(int port) : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~RawConnection() { close(m_fd); }
-  bool Send(const std::string& bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-      ssize_t n = send(m_fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      at += static_cast<size_t>(n);
-    }
-    return true;
-  }
-  // Reads until the server closes (at most 60 seconds).
-  std::string ReceiveAll() {
-    std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{m_fd, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[4096];
-      ssize_t n = recv(m_fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  bool Connected() const { return m_connected; }
-  // Returns true while the server has neither answered nor closed the connection.
-  bool Unanswered() const {
-    pollfd p{m_fd, POLLIN, 0};
-    return poll(&p, 1, 0) == 0;
-  }
-
- private:
-  int m_fd;
-  bool m_connected = false;
-};
 
 // Waits at most 30 seconds for a spool file in `folder` holding at least `bytes` bytes.
 bool SpoolFileGrowsTo(const std::string& folder, size_t bytes) {
