@@ -4,22 +4,42 @@
 #include "export/export_result.h"
 #include "frame/class_factory.h"
 #include "frame/data_source_check.h"
+#include "frame/database_failure.h"
 #include "frame/text.h"
 
 namespace zemra::exporting {
 
+using zemra::frame::FailureKind;
 using zemra::frame::ToNarrow;
+
+namespace {
+
+// Opening a database is a connection failure; a step's reading of the product tables is none of
+// the named kinds; everything on the exchange side (new numbers, inserts, the commit) is a write.
+FailureKind KindOf(int code) {
+  if (code == kExportSourceOpenFailed) return FailureKind::kCannotConnect;
+  if (code >= kExportProjectOpenFailed && code % 3 == 0) return FailureKind::kOther;
+  return FailureKind::kWriteRefused;
+}
+
+}  // namespace
 
 STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD, BSTR DestinationDSN,
                                  BSTR DestinationUID, BSTR DestinationPWD, LONG ProjectID, INT* Result) {
   if (Result == nullptr) return E_POINTER;
+  zemra::frame::BeginDatabaseCall();
+  std::string sourcePwd, destPwd;
   try {
-    *Result = m_exporter.ExportData(ToNarrow(SourceDSN), ToNarrow(SourceUID), ToNarrow(SourcePWD),
-                                    ToNarrow(DestinationDSN), ToNarrow(DestinationUID), ToNarrow(DestinationPWD),
-                                    ProjectID);
+    sourcePwd = ToNarrow(SourcePWD);
+    destPwd = ToNarrow(DestinationPWD);
+    *Result = m_exporter.ExportData(ToNarrow(SourceDSN), ToNarrow(SourceUID), sourcePwd, ToNarrow(DestinationDSN),
+                                    ToNarrow(DestinationUID), destPwd, ProjectID);
   } catch (...) {
     *Result = kExportDestinationFailed;  // the texts could not even be converted: nothing was opened or written
   }
+  if (*Result != kExportOk)
+    zemra::frame::SetDatabaseFailureInfo(Identity().versionIndependentProgId, ExportResultMeaning(*Result),
+                                         KindOf(*Result), {&sourcePwd, &destPwd});
   return S_OK;
 }
 

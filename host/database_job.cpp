@@ -86,6 +86,7 @@ std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std:
   }
   if (FAILED(hr)) return ReportFailure(job.command, error);
   run->code = result.intVal;
+  run->failure = TakeComponentFailure();
   return std::nullopt;
 }
 

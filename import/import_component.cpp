@@ -3,8 +3,10 @@
 
 #include "frame/class_factory.h"
 #include "frame/data_source_check.h"
+#include "frame/database_failure.h"
 #include "frame/text.h"
 #include "import/import_result.h"
+#include "platform/odbc/db_exception.h"
 
 namespace zemra::importing {
 
@@ -12,6 +14,23 @@ using zemra::frame::ToNarrow;
 using zemra::frame::ToWideResult;
 
 namespace {
+
+using zemra::frame::FailureKind;
+
+// Opening either database is a connection failure; the name checks and a failure that is no
+// database error are none of the named kinds; a step that failed on the product side is a write.
+FailureKind KindOf(int retVal) {
+  switch (retVal) {
+    case kImportExchangeOpenFailed:
+    case kImportProductOpenFailed: return FailureKind::kCannotConnect;
+    case kImportOtherFailure:
+    case kImportResourceWithoutName:
+    case kImportResourceNameTaken:
+    case kImportCalendarWithoutName:
+    case kImportCalendarNameTaken: return FailureKind::kOther;
+    default: return FailureKind::kWriteRefused;
+  }
+}
 
 // A report list handed out as a new string; a string that cannot be made is a null text.
 HRESULT GiveList(const std::string& list, BSTR* pVal) {
@@ -27,11 +46,22 @@ STDMETHODIMP CImport::Import(BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, INT*) { r
 STDMETHODIMP CImport::ImportToORLO(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDSN, BSTR WQUID, BSTR WQPWD,
                                    LONG MSPROJID, INT* RetVal) {
   if (RetVal == nullptr) return E_POINTER;
+  zemra::frame::BeginDatabaseCall();
+  std::string exchangePwd, productPwd;
   try {
-    *RetVal = m_importer.ImportToORLO(ToNarrow(MSDSN), ToNarrow(MSUID), ToNarrow(MSPWD), ToNarrow(WQDSN),
-                                      ToNarrow(WQUID), ToNarrow(WQPWD), MSPROJID);
+    exchangePwd = ToNarrow(MSPWD);
+    productPwd = ToNarrow(WQPWD);
+    *RetVal = m_importer.ImportToORLO(ToNarrow(MSDSN), ToNarrow(MSUID), exchangePwd, ToNarrow(WQDSN),
+                                      ToNarrow(WQUID), productPwd, MSPROJID);
   } catch (...) {
     *RetVal = kImportOtherFailure;
+  }
+  if (*RetVal != kImportOk) {
+    // The name checks' codes are no database error: a database error met on the way is no reason.
+    const FailureKind kind = KindOf(*RetVal);
+    if (kind == FailureKind::kOther) zemra::odbc::ForgetLastDbException();
+    zemra::frame::SetDatabaseFailureInfo(Identity().versionIndependentProgId, ImportResultMeaning(*RetVal), kind,
+                                         {&exchangePwd, &productPwd});
   }
   return S_OK;
 }
