@@ -2,6 +2,10 @@
 // Windows): the texts go in as wide strings of the interface.
 #include "frame/error_info.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "frame/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
@@ -13,12 +17,23 @@ using zemra::com::CComBSTR;
 using zemra::com::CComPtr;
 
 std::string MaskSecrets(std::string text, std::initializer_list<const std::string*> secrets) {
+  // Every secret is looked for in the text as given, so that one secret's mask is never taken for
+  // another; each run of covered characters becomes one mask.
+  std::vector<bool> covered(text.size(), false);
   for (const std::string* secret : secrets) {
     if (secret == nullptr || secret->empty()) continue;
-    for (size_t at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + 4))
-      text.replace(at, secret->size(), "****");
+    for (size_t at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + 1))
+      std::fill(covered.begin() + static_cast<std::ptrdiff_t>(at),
+                covered.begin() + static_cast<std::ptrdiff_t>(at + secret->size()), true);
   }
-  return text;
+  std::string masked;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!covered[i])
+      masked += text[i];
+    else if (i == 0 || !covered[i - 1])
+      masked += "****";
+  }
+  return masked;
 }
 
 void SetFailureInfo(const char* progId, const std::string& step, const std::string& detail, FailureKind kind,

@@ -11,7 +11,7 @@
 
 namespace zemra::frame {
 
-// The text with every occurrence of each non-empty secret replaced by "****".
+// The text with every occurrence of each non-empty secret (each run of them) replaced by "****".
 std::string MaskSecrets(std::string text, std::initializer_list<const std::string*> secrets);
 
 // Sets this thread's error information to source progId and the description "step: detail" (just
