@@ -38,14 +38,14 @@ TEST_P(ExportCommand, ExportsAndPrintsTheResult) {
   EXPECT_EQ(0u, r.out.rfind("result 0: ", 0)) << r.out;
   EXPECT_EQ(7u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
 
-  // A failing run: result 2 with its reason on standard error, the exit status of a data source
-  // that cannot be opened, nothing more written.
+  // A failing run: the data source that the driver manager does not find is refused on standard
+  // error with the exit status of a data source that cannot be opened, nothing more written.
   m_host.Env().erase("ZEMRA_SOURCE_PWD");
   r = Zemra({"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid, "--source-password",
              dbs.product.pwd, "--dest", "zemra_no_such_dsn", "--project", "1"});
   EXPECT_EQ(4, r.status);
   EXPECT_EQ("", r.out);
-  EXPECT_EQ(0u, r.err.rfind("result 2: ", 0)) << r.err;
+  EXPECT_EQ(0u, r.err.rfind("zemra export: --dest zemra_no_such_dsn: SQLSTATE IM002: ", 0)) << r.err;
   EXPECT_EQ(7u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
 
   // The same through a page's call by name.

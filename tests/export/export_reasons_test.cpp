@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,6 @@ TEST_P(ExportReasons, ALoginThatFailsSaysWhyAndExitsFour) {
     const char* reason;  // a piece of the driver's own words
     bool postgresOnly;
   } cases[] = {
-      {"unknown DSN", "zemra_no_such_dsn", "", "", "IM002", false},
       {"wrong password", m_dbs.product.dsn, m_dbs.product.uid, wrong, "password authentication failed", true},
       {"wrong user", m_dbs.product.dsn, "zemra_nobody", wrong, "zemra_nobody", true},
       {"no password", m_dbs.product.dsn, m_dbs.product.uid, "", "password", true},
@@ -71,6 +71,21 @@ TEST_P(ExportReasons, ALoginThatFailsSaysWhyAndExitsFour) {
   EXPECT_EQ(0u, QueryRows(m_dbs.exchange, "SELECT * FROM project_information").size());
 }
 
+// A DSN that the driver manager does not find is refused before the component runs, naming the
+// files it read; so is one in a user file that the account cannot write, which the driver manager
+// passes over while its driver would open a temporary database instead.
+TEST_P(ExportReasons, AnUnknownDataSourceIsRefusedWithTheFilesRead) {
+  if (GetParam() != Backend::kSqlite) GTEST_SKIP() << "the driver manager's lookup is the same for both";
+  ProcessResult r = Export("zemra_no_such_dsn", "", "");
+  EXPECT_EQ(4, r.status) << r.err;
+  EXPECT_EQ("", r.out);
+  const std::string ini = getenv("ODBCINI");
+  EXPECT_EQ("zemra export: --source zemra_no_such_dsn: SQLSTATE IM002: data source zemra_no_such_dsn not found in " +
+                ini + " or " + std::string(getenv("ODBCSYSINI")) + "/odbc.ini\n",
+            r.err);
+  EXPECT_EQ(0u, QueryRows(m_dbs.exchange, "SELECT * FROM project_information").size());
+}
+
 // A server that is not running: nothing listens on the DSN's port.
 TEST_P(ExportReasons, AStoppedServerSaysWhyAndExitsFour) {
   if (GetParam() != Backend::kPostgres) GTEST_SKIP() << "an embedded database has no server";
@@ -80,7 +95,9 @@ TEST_P(ExportReasons, AStoppedServerSaysWhyAndExitsFour) {
     ASSERT_TRUE(held.Ok());
     port = held.Port();
   }
+  // The test's data sources and one more, whose server has stopped.
   m_host.Env()["ODBCINI"] = m_host.Dir().File("closed.ini");
+  zemra::test::WriteFile(m_host.Dir().File("closed.ini"), zemra::test::ReadFile(getenv("ODBCINI")));
   ProcessResult r = m_host.Run({"dsn", "add", "zemra_closed", "--postgresql",
                                 "host=127.0.0.1 port=" + std::to_string(port) + " dbname=x"});
   ASSERT_EQ(0, r.status) << r.err;

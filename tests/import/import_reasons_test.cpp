@@ -37,8 +37,9 @@ class ImportReasons : public testing::TestWithParam<Backend> {
 TEST_P(ImportReasons, AnUnknownDataSourceSaysWhyAndExitsFour) {
   ProcessResult r = Import("zemra_no_such_dsn");
   EXPECT_EQ(4, r.status) << r.err;
-  EXPECT_EQ(0u, r.err.rfind("RetVal 1: the exchange database could not be opened: ", 0)) << r.err;
-  EXPECT_NE(std::string::npos, r.err.find("IM002")) << r.err;
+  EXPECT_EQ(0u, r.err.rfind("zemra import: --source zemra_no_such_dsn: SQLSTATE IM002: data source "
+                            "zemra_no_such_dsn not found in ", 0))
+      << r.err;
 }
 
 // The product database refuses the project row: the step, the database's words, exit 5.
