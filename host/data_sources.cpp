@@ -6,17 +6,19 @@
 #include <sqlext.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/odbc/dsn_profile.h"
 #include "platform/settings/setting_reader.h"
 
-// The installer library's names of its files, the ones `odbcinst -j` prints. It exports them but
-// declares them only for its own sources (odbcinstext.h under UNIXODBC_SOURCE).
+// The installer library's name of the system folder, the one `odbcinst -j` prints. It exports it
+// but declares it only for its own sources (odbcinstext.h under UNIXODBC_SOURCE).
 extern "C" {
 typedef char* (*FileNameFn)(char* buffer);
 }
@@ -57,6 +59,17 @@ class InstallerLibrary {
   void* m_handle;
 };
 
+// The account's home folder as the password database gives it ("" when it gives none).
+std::string AccountHome() {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr)
+    return "";
+  return found->pw_dir;
+}
+
 // Why the account cannot write file: its own or, when it does not exist, its folder's reason.
 std::string WriteProblem(const std::string& file) {
   if (access(file.c_str(), W_OK) == 0) return "";
@@ -69,22 +82,21 @@ std::string WriteProblem(const std::string& file) {
 
 }  // namespace
 
+std::string UserDataSourceFile() {
+  if (auto ini = zemra::settings::Setting("ODBCINI")) return *ini;
+  std::string home = AccountHome();
+  if (home.empty()) home = zemra::settings::TextSetting("HOME", ".");
+  return home + "/.odbc.ini";
+}
+
 DataSourceFiles DataSourceFilesInUse() {
   // unixODBC's own defaults when its library cannot be asked.
-  DataSourceFiles files{zemra::settings::TextSetting("HOME", "") + "/.odbc.ini", "/etc/odbc.ini"};
+  DataSourceFiles files{UserDataSourceFile(), "/etc/odbc.ini"};
   InstallerLibrary installer;
-  auto systemPath = installer.Get<FileNameFn>("odbcinst_system_file_path");
-  auto userPath = installer.Get<FileNameFn>("odbcinst_user_file_path");
-  auto userName = installer.Get<FileNameFn>("odbcinst_user_file_name");
   char path[kPathMax] = {0};
-  char name[kPathMax] = {0};
   // The system file name the library gives is its driver list's; the data sources are beside it.
-  if (systemPath != nullptr) files.system = std::string(systemPath(path)) + "/odbc.ini";
-  if (userPath != nullptr && userName != nullptr) {
-    const std::string folder = userPath(path);
-    files.user = folder + "/" + userName(name);
-  }
-  if (auto ini = zemra::settings::Setting("ODBCINI"); ini && !ini->empty()) files.user = *ini;
+  if (auto systemPath = installer.Get<FileNameFn>("odbcinst_system_file_path"))
+    files.system = std::string(systemPath(path)) + "/odbc.ini";
   return files;
 }
 

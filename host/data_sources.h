@@ -8,13 +8,18 @@
 
 namespace zemra::host {
 
-// The user file ($ODBCINI, else .odbc.ini in the home folder) and the system file ($ODBCSYSINI,
-// else the configured folder, and odbc.ini), as unixODBC names them.
+// The user file (UserDataSourceFile) and the system file ($ODBCSYSINI, else the configured folder,
+// and odbc.ini), as unixODBC reads them.
 struct DataSourceFiles {
   std::string user;
   std::string system;
 };
 DataSourceFiles DataSourceFilesInUse();
+
+// The file the driver manager reads user DSNs from, by its own rule: $ODBCINI; else .odbc.ini in
+// the account's home folder from the password database, which $HOME does not change (a service,
+// sudo with a kept environment, a container); $HOME only for an account without a home folder.
+std::string UserDataSourceFile();
 
 // "" when the driver manager finds the DSN with its Driver key, as a driver reads it; otherwise the
 // reason, "SQLSTATE IM002: ..." naming the files it read. A driver whose DSN the driver manager

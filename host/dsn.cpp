@@ -3,7 +3,6 @@
 // so a concurrent reader never sees half a file; a system DSN goes into the file the driver manager
 // reads for every account, through its own profile functions. `zemra dsn list`: what it finds.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,26 +65,7 @@ bool SafeName(const std::string& v) {
          !std::isspace(static_cast<unsigned char>(v.back()));
 }
 
-// The account's home folder as the password database gives it ("" when it gives none).
-std::string AccountHome() {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  std::vector<char> buf(16384);
-  if (getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr)
-    return "";
-  return found->pw_dir;
-}
-
-// The file the driver manager reads user DSNs from, by its own rule: $ODBCINI; else .odbc.ini in
-// the account's home folder from the password database, which $HOME does not change (a service,
-// sudo with a kept environment, a container); $HOME only for an account without a home folder.
-std::string IniPath() {
-  if (auto ini = zemra::settings::Setting("ODBCINI")) return *ini;
-  std::string home = AccountHome();
-  if (home.empty()) home = zemra::settings::TextSetting("HOME", ".");
-  return home + "/.odbc.ini";
-}
+std::string IniPath() { return UserDataSourceFile(); }
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
