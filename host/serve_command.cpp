@@ -22,6 +22,7 @@
 #include <httplib.h>
 
 #include "host/command_options.h"
+#include "host/pages/access_log.h"
 #include "host/pages/guarded_server.h"
 #include "host/pages/html.h"
 #include "host/pages/pages.h"
@@ -50,6 +51,8 @@ std::string ShortUsage() {
 }
 
 using zemra::host::pages::AddChartPage;
+using zemra::host::pages::LogAccess;
+using zemra::host::pages::MarkRequestStart;
 using zemra::host::pages::AddPages;
 using zemra::host::pages::AddScriptPages;
 using zemra::host::pages::BodyRefusal;
@@ -156,6 +159,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
   // The request object is the library's own (it is const only in the handler's signature); changing
   // its headers before routing is what keeps the body raw for the pages.
   server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    MarkRequestStart();
     KeepRawContentType(const_cast<httplib::Request&>(request));
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -176,9 +180,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
     const std::string title = std::to_string(response.status) + " " + ReasonPhrase(response.status);
     response.set_content(HtmlPage(title, "<h1>" + asp::HtmlEncode(title) + "</h1>\n"), "text/html; charset=utf-8");
   });
-  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    asp::WriteServerLog(request.method + " " + request.path + " " + std::to_string(response.status));
-  });
+  server.set_logger(LogAccess);
   AddPages(server, settings);
 }
 

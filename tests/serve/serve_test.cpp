@@ -393,7 +393,7 @@ TEST_F(Serve, TricklingClientsHoldNoWorkerAndAreClosed) {
   for (auto& c : bodyTricklers) EXPECT_EQ(StatusLine(c->ReceiveAll()), "HTTP/1.1 408 Request Timeout");
   stop = true;
   trickle.join();
-  EXPECT_TRUE(LogShows(*m_server, "POST /upload 408", 8)) << m_server->Log();
+  EXPECT_TRUE(LogShows(*m_server, "\"POST /upload HTTP/1.1\" 408 ", 8)) << m_server->Log();
   EXPECT_TRUE(FolderEntries(Spool()).empty());
   EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"small.bin"});
 }
@@ -439,7 +439,7 @@ TEST_F(Serve, AbortedUploadsLeaveNoSpoolFile) {
       EXPECT_TRUE(SpoolFileGrowsTo(Spool(), 100000));
     }
   }  // each client goes away before its body is complete
-  EXPECT_TRUE(LogShows(*m_server, "POST /upload 500", 2)) << m_server->Log();
+  EXPECT_TRUE(LogShows(*m_server, "\"POST /upload HTTP/1.1\" 500 ", 2)) << m_server->Log();
   EXPECT_TRUE(FolderEntries(Spool()).empty());
   EXPECT_TRUE(FolderEntries(Uploads()).empty());
 }
