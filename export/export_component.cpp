@@ -5,6 +5,7 @@
 #include "frame/class_factory.h"
 #include "frame/data_source_check.h"
 #include "frame/database_failure.h"
+#include "frame/error_info.h"
 #include "frame/text.h"
 
 namespace zemra::exporting {
@@ -37,7 +38,11 @@ STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD,
   } catch (...) {
     *Result = kExportDestinationFailed;  // the texts could not even be converted: nothing was opened or written
   }
-  if (*Result != kExportOk)
+  if (*Result == kExportOk && !m_exporter.FoundProject())
+    zemra::frame::SetFailureInfo(Identity().versionIndependentProgId,
+                                 "no project " + std::to_string(ProjectID) + " in the product database",
+                                 "nothing written", FailureKind::kNothingFound);
+  else if (*Result != kExportOk)
     zemra::frame::SetDatabaseFailureInfo(Identity().versionIndependentProgId, ExportResultMeaning(*Result),
                                          KindOf(*Result), {&sourcePwd, &destPwd});
   return S_OK;

@@ -1,5 +1,5 @@
 // The reason behind a component's failure code: the error information a component leaves on its
-// thread whenever a call ends in a failure result (source: the ProgID; description: the step and
+// thread whenever a call ends in a failure result (or in success that did nothing: kNothingFound) (source: the ProgID; description: the step and
 // the peer's own words; help context: the FailureKind). The result codes stay the answer; this is
 // what a person reads next to them. Every call clears it first, so a success leaves none behind.
 #pragma once

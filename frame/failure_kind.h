@@ -10,6 +10,7 @@ enum class FailureKind : unsigned long {
   kCannotConnect = 2,   // a database or mail server that could not be reached, or refused the login
   kWriteRefused = 3,    // the database refused a write
   kServerRefused = 4,   // the mail server refused the mail
+  kNothingFound = 5,    // the call succeeded but found nothing to do: no such project in the source
 };
 
 }  // namespace zemra::frame

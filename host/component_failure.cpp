@@ -22,7 +22,7 @@ std::optional<ComponentFailure> TakeComponentFailure() {
   if (SUCCEEDED(info->GetDescription(&description)))
     failure.description = zemra::com::NarrowUtf16(description.m_str, description.Length());
   DWORD context = 0;
-  if (SUCCEEDED(info->GetHelpContext(&context)) && context <= static_cast<DWORD>(FailureKind::kServerRefused))
+  if (SUCCEEDED(info->GetHelpContext(&context)) && context <= static_cast<DWORD>(FailureKind::kNothingFound))
     failure.kind = static_cast<FailureKind>(context);
   return failure;
 }
@@ -41,6 +41,7 @@ int ExitStatusFor(const std::optional<ComponentFailure>& failure) {
     case FailureKind::kCannotConnect: return kExitCannotConnect;
     case FailureKind::kWriteRefused: return kExitWriteRefused;
     case FailureKind::kServerRefused: return kExitServerRefused;
+    case FailureKind::kNothingFound: return kExitNoSuchProject;
     default: return kExitFailed;
   }
 }

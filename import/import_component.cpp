@@ -4,6 +4,7 @@
 #include "frame/class_factory.h"
 #include "frame/data_source_check.h"
 #include "frame/database_failure.h"
+#include "frame/error_info.h"
 #include "frame/text.h"
 #include "import/import_result.h"
 #include "platform/odbc/db_exception.h"
@@ -56,7 +57,11 @@ STDMETHODIMP CImport::ImportToORLO(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDS
   } catch (...) {
     *RetVal = kImportOtherFailure;
   }
-  if (*RetVal != kImportOk) {
+  if (*RetVal == kImportOk && !m_importer.FoundProject()) {
+    zemra::frame::SetFailureInfo(Identity().versionIndependentProgId,
+                                 "no project " + std::to_string(MSPROJID) + " in the exchange database",
+                                 "nothing imported", FailureKind::kNothingFound);
+  } else if (*RetVal != kImportOk) {
     // The name checks' codes are no database error: a database error met on the way is no reason.
     const FailureKind kind = KindOf(*RetVal);
     if (kind == FailureKind::kOther) zemra::odbc::ForgetLastDbException();

@@ -215,8 +215,9 @@ TEST_F(Serve, CurlUploadIsSavedByteForByteAndShownEscaped) {
   EXPECT_TRUE(Contains(page, "saved as données.bin"));
   EXPECT_TRUE(Contains(page, "Files are saved in <code>" + Uploads() + "</code>."));
 
-  // The same names again: nothing is overwritten, and the page says so.
-  ASSERT_EQ(Curl({"-F", "file2=@" + Scratch() + "/empty.txt;filename=crlf.txt"}, &page), 200);
+  // The same names again: nothing is overwritten, and the page says so as a failure.
+  ASSERT_EQ(Curl({"-F", "file2=@" + Scratch() + "/empty.txt;filename=crlf.txt"}, &page), 409);
+  EXPECT_TRUE(Contains(page, "<h1>Upload not saved</h1>")) << page;
   EXPECT_TRUE(Contains(page, "<tr class=\"failed\"><td>file2</td>")) << page;
   EXPECT_TRUE(Contains(page, "not saved: crlf.txt exists already")) << page;
   EXPECT_EQ(ReadFile(Uploads() + "/crlf.txt"), crlf);
@@ -488,9 +489,12 @@ TEST_F(Serve, AFileThatDoesNotFitTheUploadFolderIsNotLeftHalfSaved) {
   Start();
   WriteFile(Scratch() + "/big.bin", RandomBytes(2 << 20, 14));
   std::string page;
-  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/big.bin"}, &page), 200);
+  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/big.bin"}, &page), 500);
+  EXPECT_TRUE(Contains(page, "<h1>Upload not saved</h1>")) << page;
   EXPECT_TRUE(Contains(page, "<tr class=\"failed\"><td>file1</td>")) << page;
-  EXPECT_TRUE(Contains(page, "not saved: big.bin cannot be written in the upload folder")) << page;
+  EXPECT_TRUE(Contains(page, "not saved: big.bin cannot be written in the upload folder (saving file1 to " + Uploads() +
+                             ": No space left on device)"))
+      << page;
   EXPECT_TRUE(FolderEntries(Uploads()).empty());
   EXPECT_TRUE(FolderEntries(Spool()).empty());
 }
