@@ -13,12 +13,16 @@ if (isPost()) {
     var destination = exporter.IsODBCValid(field('DestinationDSN'), field('DestinationUID'), field('DestinationPWD'));
     var result = exporter.ExportData(field('SourceDSN'), field('SourceUID'), field('SourcePWD'),
                                      field('DestinationDSN'), field('DestinationUID'), field('DestinationPWD'), project);
+    // Why it failed, or why a result 0 wrote nothing: "" when the project was copied.
+    var reason = Server.GetComponentError();
+    var failed = result != 0 || reason !== '';
 %>
 <table>
 <tr><th>Product data source</th><td><%= h(field('SourceDSN')) %>: <%= h(sourceMeanings[source]) %></td></tr>
 <tr><th>Exchange data source</th><td><%= h(field('DestinationDSN')) %>: <%= h(sourceMeanings[destination]) %></td></tr>
 <tr><th>Project</th><td><%= project %></td></tr>
-<tr><th>Result</th><td id="result" class="<%= result == 0 ? 'ok' : 'failed' %>"><span id="code"><%= result %></span>: <%= h(exportMeaning(result)) %></td></tr>
+<tr><th>Result</th><td id="result" class="<%= failed ? 'failed' : 'ok' %>"><span id="code"><%= result %></span>: <%= h(result == 0 && failed ? reason : exportMeaning(result)) %></td></tr>
+<% if (result != 0 && reason !== '') { %><tr><th>Reason</th><td id="reason" class="failed"><%= h(reason) %></td></tr><% } %>
 </table>
 <%
   }

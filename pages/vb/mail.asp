@@ -2,7 +2,7 @@
 <% Option Explicit %>
 <!--#include virtual="/inc/layout_vb.inc"-->
 <%
-Dim attachment, path, refused, mailer, status, gateway
+Dim attachment, path, refused, mailer, status, gateway, reason
 PageStart "Send a mail"
 If IsPost() Then
   ' An attachment is a file of the upload folder, named without a path: nothing else on the server
@@ -27,8 +27,10 @@ If IsPost() Then
     If status = 1 Then
 %>
 <p id="status" class="ok">MailStatus <%= status %>: the mail was sent</p>
-<%  Else %>
-<p id="status" class="failed">MailStatus <%= status %>: the mail was not sent (the gateway unreachable, a reply other than the one expected, or a line break in an address or the subject)</p>
+<%  Else
+      reason = Server.GetComponentError() %>
+<p id="status" class="failed">MailStatus <%= status %>: the mail was not sent</p>
+<%    If reason <> "" Then %><p id="reason" class="failed"><%= H(reason) %></p><% End If %>
 <%
     End If
   End If
