@@ -1,12 +1,12 @@
 // The driver manager's own view of the data sources, through its installer library.
 #include "host/data_sources.h"
 
-#include <odbcinst.h>
-#include <sql.h>
-#include <sqlext.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <odbcinst.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,17 +17,15 @@
 #include "platform/odbc/dsn_profile.h"
 #include "platform/settings/setting_reader.h"
 
-// The installer library's name of the system folder, the one `odbcinst -j` prints. It exports it
-// but declares it only for its own sources (odbcinstext.h under UNIXODBC_SOURCE).
-extern "C" {
-typedef char* (*FileNameFn)(char* buffer);
-}
-
 namespace zemra::host {
 
 using zemra::odbc::ProfileValue;
 
 namespace {
+
+// The type of the installer library's odbcinst_system_file_path, which gives the folder that
+// `odbcinst -j` prints: the library exports it but declares it only for its own sources.
+using FileNameFn = char* (*)(char* buffer);
 
 // Room for a path as the installer library writes it (its own buffers are FILENAME_MAX long).
 constexpr size_t kPathMax = 4096 + 1;

@@ -53,7 +53,10 @@ const Command kCommands[] = {
      kCallUsage},
     {"init-db", RunInitDb, "init-db --kind product|exchange DSN [UID PWD]   create a schema through a DSN",
      kInitDbUsage},
-    {"dsn", RunDsn, "dsn add NAME --sqlite FILE | --postgresql \"host=... dbname=...\"   write a user DSN", kDsnUsage},
+    {"dsn", RunDsn,
+     "dsn add NAME [--user|--system] --sqlite FILE | --postgresql \"host=... dbname=...\"\n"
+     "                                       write a user or system DSN; dsn list: the DSNs found",
+     kDsnUsage},
     {"export", RunExport,
      "export --source DSN [--source-user U --source-password P] --dest DSN [--dest-user U --dest-password P]"
      " --project N",

@@ -2,7 +2,6 @@
 // every option, and the reason a port cannot be listened on.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -21,19 +20,39 @@ ProcessResult Zemra(const std::vector<std::string>& args) {
   return RunProcess(argv);
 }
 
+bool OptionChar(char c) { return (c >= 'a' && c <= 'z') || c == '-'; }
+
+// Every "--word" in the text.
 std::set<std::string> Options(const std::string& text) {
   std::set<std::string> found;
-  const std::regex option("--[a-z][a-z-]*");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-    found.insert(it->str());
+  for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < text.size() && OptionChar(text[end])) ++end;
+    if (end > at + 2 && text[at + 2] != '-') found.insert(text.substr(at, end - at));
+  }
   return found;
+}
+
+// "zemra 1.2.3" or "zemra 1.2.3.4" and a line end.
+bool IsVersionLine(const std::string& line) {
+  if (line.rfind("zemra ", 0) != 0 || line.size() < 8 || line.back() != '\n') return false;
+  int dots = 0;
+  for (size_t i = 6; i + 1 < line.size(); ++i) {
+    if (line[i] == '.') {
+      if (line[i - 1] == '.' || line[i - 1] == ' ') return false;
+      ++dots;
+    } else if (line[i] < '0' || line[i] > '9') {
+      return false;
+    }
+  }
+  return (dots == 2 || dots == 3) && line[line.size() - 2] != '.';
 }
 
 TEST(Usage, VersionAndHelpOnHelp) {
   for (const char* word : {"--version", "version"}) {
     ProcessResult r = Zemra({word});
     EXPECT_EQ(0, r.status) << word;
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("zemra [0-9]+\\.[0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << r.out;
+    EXPECT_TRUE(IsVersionLine(r.out)) << r.out;
   }
   ProcessResult help = Zemra({"help", "help"});
   EXPECT_EQ(0, help.status) << help.err;
