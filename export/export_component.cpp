@@ -49,7 +49,7 @@ STDMETHODIMP CExport::ExportData(BSTR SourceDSN, BSTR SourceUID, BSTR SourcePWD,
 }
 
 STDMETHODIMP CExport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
-  return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
+  return zemra::frame::IsODBCValid(Identity().versionIndependentProgId, DSN, UID, PWD, Result);
 }
 
 }  // namespace zemra::exporting

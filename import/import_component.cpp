@@ -83,7 +83,7 @@ STDMETHODIMP CImport::get_NullCalName(BSTR* pVal) { return GiveList(m_importer.N
 STDMETHODIMP CImport::get_NullResName(BSTR* pVal) { return GiveList(m_importer.NullResName(), pVal); }
 
 STDMETHODIMP CImport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
-  return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
+  return zemra::frame::IsODBCValid(Identity().versionIndependentProgId, DSN, UID, PWD, Result);
 }
 
 }  // namespace zemra::importing

@@ -92,6 +92,10 @@ TEST_P(SamplePageFailures, ExportTellsAMissingProjectAndAnUnknownDataSource) {
   EXPECT_TRUE(Contains(r.body, "<td id=\"result\" class=\"failed\"><span id=\"code\">1</span>")) << r.body;
   EXPECT_TRUE(Contains(r.body, "<td id=\"reason\" class=\"failed\">opening the product database failed: SQLSTATE IM002"))
       << r.body;
+  EXPECT_TRUE(Contains(r.body, "<td id=\"source\">sp_nowhere: cannot be opened, or holds neither database (opening the "
+                               "data source failed: SQLSTATE IM002: "))
+      << r.body;
+  EXPECT_TRUE(Contains(r.body, "<td id=\"destination\">sp_exchange: an exchange database</td>")) << r.body;
   EXPECT_FALSE(Contains(r.body, "hidden-4711"));
 
   r = Post("export.asp", {"SourceDSN=sp_product", "DestinationDSN=sp_exchange", "ProjectID=1"});
