@@ -84,6 +84,24 @@ TEST_F(DsnSystem, WritesTheSystemFileInPlaceAndTheDriverManagerFindsIt) {
   EXPECT_TRUE(access(m_dir.File("sys.db").c_str(), F_OK) == 0);
 }
 
+// A user file that is shared on purpose (ODBCINI naming a file of the administrator's) keeps the
+// mode it was given; a new one is private, since it may come to hold other DSNs' passwords.
+TEST_F(DsnSystem, AUserFileKeepsItsModeAndANewOneIsPrivate) {
+  const std::string shared = m_dir.File("user.ini");
+  WriteFile(shared, "[other]\nDriver=/nowhere.so\n");
+  ASSERT_EQ(0, chmod(shared.c_str(), 0644));
+  ASSERT_EQ(0, Zemra({"dsn", "add", "zemra_user", "--sqlite", m_dir.File("u.db")}).status);
+  struct stat st;
+  ASSERT_EQ(0, stat(shared.c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777);
+  EXPECT_NE(std::string::npos, ReadFile(shared).find("[other]"));
+
+  m_env["ODBCINI"] = m_dir.File("new.ini");
+  ASSERT_EQ(0, Zemra({"dsn", "add", "zemra_user", "--sqlite", m_dir.File("u.db")}).status);
+  ASSERT_EQ(0, stat(m_dir.File("new.ini").c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+}
+
 TEST_F(DsnSystem, RefusesADatabaseFolderThatIsMissingOrNoFolder) {
   WriteFile(m_dir.File("plain"), "");
   for (const std::string& path : {m_dir.File("missing/x.db"), m_dir.File("plain/x.db")}) {
