@@ -25,3 +25,14 @@ function(zemra_component name)
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${ZEMRA_CMAKE_DIR}/exports.map -Wl,--no-undefined)
 endfunction()
+
+# zemra_share_error_info(<program>)
+# Exports the runtime's three error-information functions from a program, so that the component
+# libraries it loads leave their error objects with the program's copy: one error object per thread
+# for the whole process, whose code stays loaded however the libraries come and go.
+function(zemra_share_error_info target)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE -Wl,--dynamic-list=${ZEMRA_CMAKE_DIR}/error_info.dynlist)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZEMRA_CMAKE_DIR}/error_info.dynlist)
+  endif()
+endfunction()

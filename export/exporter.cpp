@@ -27,6 +27,7 @@ int Exporter::ExportData(const std::string& sourceDsn, const std::string& source
                          const std::string& sourcePwd, const std::string& destDsn,
                          const std::string& destUid, const std::string& destPwd, long projectId) {
   m_lProjectID = projectId;
+  m_foundProject = false;
   m_taskIdMap.Empty();
   m_resourceIdMap.Empty();
   int result = kExportDestinationFailed;
@@ -95,6 +96,7 @@ int Exporter::ExportProject() {
   }
   SetCloser closer(m_projectSet);
   while (!m_projectSet.IsEOF()) {
+    m_foundProject = true;
     try {
       m_lNewProjectID = NextUniqueID("SELECT max(projectid) FROM project_information");
     } catch (const CDBException&) {

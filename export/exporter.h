@@ -45,6 +45,9 @@ class Exporter {
   // True when both connections are closed and both id maps are empty, as every ExportData leaves
   // the object.
   bool HoldsNothing() const;
+  // True when the last ExportData found its project in the product database (a result 0 without it
+  // wrote nothing).
+  bool FoundProject() const { return m_foundProject; }
 
  private:
   // ExportData after the id maps are emptied: opens both connections, runs the steps in one
@@ -84,6 +87,7 @@ class Exporter {
   CProgressSet m_progressSet;
 
   long m_lProjectID = 0;
+  bool m_foundProject = false;
   long m_lNewProjectID = 0;
   long m_lTaskUniqueID = 0;
   long m_lResourceUniqueID = 0;

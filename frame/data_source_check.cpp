@@ -1,6 +1,8 @@
 // The data-source check: open, then try the exchange table, then the product table.
 #include "frame/data_source_check.h"
 
+#include "frame/database_failure.h"
+#include "frame/error_info.h"
 #include "frame/text.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
@@ -27,13 +29,15 @@ bool Answers(CDatabase& db, const char* query) {
 
 }  // namespace
 
-int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd) {
+int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd, bool* opened) {
+  if (opened != nullptr) *opened = false;
   CDatabase db;
   try {
     db.OpenDataSource(dsn, uid, pwd, CDatabase::noOdbcDialog);
   } catch (const CDBException&) {
     return 0;
   }
+  if (opened != nullptr) *opened = true;
   int result = 0;
   if (Answers(db, "select * from project_information")) {
     result = 1;
@@ -44,12 +48,23 @@ int CheckDataSource(const std::string& dsn, const std::string& uid, const std::s
   return result;
 }
 
-HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
+HRESULT IsODBCValid(const char* progId, BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
   if (Result == nullptr) return E_POINTER;
+  BeginDatabaseCall();
+  std::string pwd;
+  bool opened = false;
   try {
-    *Result = CheckDataSource(ToNarrowWhole(DSN), ToNarrowWhole(UID), ToNarrowWhole(PWD));
+    pwd = ToNarrowWhole(PWD);
+    *Result = CheckDataSource(ToNarrowWhole(DSN), ToNarrowWhole(UID), pwd, &opened);
   } catch (...) {
     *Result = 0;  // nothing but a database answer may reach the page
+  }
+  if (*Result == 0) {
+    if (opened)
+      SetFailureInfo(progId, "the data source holds neither an exchange nor a product database", "",
+                     FailureKind::kOther);
+    else
+      SetDatabaseFailureInfo(progId, "opening the data source failed", FailureKind::kCannotConnect, {&pwd});
   }
   return S_OK;
 }

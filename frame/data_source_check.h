@@ -8,11 +8,14 @@
 
 namespace zemra::frame {
 
-// Returns 1, 2 or 0 as above; the connection is closed before it returns, whatever happens.
-int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd);
+// Returns 1, 2 or 0 as above; the connection is closed before it returns, whatever happens. *opened
+// (when given) tells whether the data source opened.
+int CheckDataSource(const std::string& dsn, const std::string& uid, const std::string& pwd,
+                    bool* opened = nullptr);
 
 // The interface method: converts the texts, stores the check's answer in *Result, returns S_OK
-// (E_POINTER for a null Result).
-HRESULT IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result);
+// (E_POINTER for a null Result). An answer 0 leaves its reason in the error information, with
+// source progId: the driver's SQLSTATE and text when the data source did not open.
+HRESULT IsODBCValid(const char* progId, BSTR DSN, BSTR UID, BSTR PWD, INT* Result);
 
 }  // namespace zemra::frame

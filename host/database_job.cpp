@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/command_options.h"
+#include "host/data_sources.h"
 #include "host/job_progress.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/recordset.h"
@@ -62,6 +63,15 @@ std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std:
   run->dest = {options.Get("--dest"), options.Get("--dest-user"),
                PasswordOption(options, "--dest-password", "ZEMRA_DEST_PWD")};
 
+  // A DSN that the driver manager cannot read would leave its driver to open a database of its own
+  // choosing; neither side is handed to the component then.
+  for (const auto& [option, db] : {std::pair{"--source", &run->source}, std::pair{"--dest", &run->dest}}) {
+    if (std::string missing = MissingDataSource(db->dsn); !missing.empty()) {
+      std::fprintf(stderr, "zemra %s: %s %s: %s\n", job.command, option, db->dsn.c_str(), missing.c_str());
+      return kExitCannotConnect;
+    }
+  }
+
   AutomationError error{S_OK, ""};
   run->object = DispatchObject::Create(job.progId, &error);
   if (!run->object) return ReportFailure(job.command, error);
@@ -86,6 +96,7 @@ std::optional<int> RunDatabaseJob(const DatabaseJob& job, const std::vector<std:
   }
   if (FAILED(hr)) return ReportFailure(job.command, error);
   run->code = result.intVal;
+  run->failure = TakeComponentFailure();
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/automation_client.h"
+#include "host/component_failure.h"
 
 namespace zemra::host {
 
@@ -37,6 +38,7 @@ struct JobRun {
   JobDatabase source;                    // --source, --source-user, --source-password or ZEMRA_SOURCE_PWD
   JobDatabase dest;                      // the same for --dest
   std::optional<DispatchObject> object;  // the component, for further calls
+  std::optional<ComponentFailure> failure;  // the reason the component left with a failure result
 };
 
 // Runs the job. Returns nothing when it ran, with *run filled in; otherwise the exit status (2 for

@@ -1,9 +1,10 @@
-// `zemra dsn add`: writes one user DSN into the odbc.ini that unixODBC reads for this user. The file
-// is rewritten whole (a section of the same name replaced) under a lock and renamed into place, so a
-// concurrent reader never sees half a file.
+// `zemra dsn add`: writes one DSN. A user DSN goes into the odbc.ini that unixODBC reads for this
+// user, rewritten whole (a section of the same name replaced) under a lock and renamed into place,
+// so a concurrent reader never sees half a file; a system DSN goes into the file the driver manager
+// reads for every account, through its own profile functions. `zemra dsn list`: what it finds.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/command_options.h"
+#include "host/data_sources.h"
 #include "host/db_commands.h"
 #include "platform/odbc/connection_string.h"
 #include "platform/settings/setting_reader.h"
@@ -25,10 +27,15 @@ namespace zemra::host {
 using zemra::odbc::IsValidDataSourceName;
 
 const char kDsnUsage[] =
-    "usage: zemra dsn add NAME --sqlite FILE\n"
-    "       zemra dsn add NAME --postgresql \"host=H port=P dbname=D [user=U]\"\n"
-    "  writes (or replaces) the user DSN NAME in $ODBCINI, else in .odbc.ini in the account's home\n"
-    "  folder, where the driver manager reads user DSNs\n";
+    "usage: zemra dsn add NAME [--user | --system] --sqlite FILE\n"
+    "       zemra dsn add NAME [--user | --system] --postgresql \"host=H port=P dbname=D [user=U]\"\n"
+    "       zemra dsn list\n"
+    "  add writes (or replaces) the DSN NAME: --user (the default) in $ODBCINI, else in .odbc.ini in\n"
+    "  the account's home folder, where the driver manager reads user DSNs; --system in the file it\n"
+    "  reads for every account (odbcinst -j: $ODBCSYSINI/odbc.ini, else /etc/odbc.ini), keeping\n"
+    "  that file's owner and mode; a SQLite FILE must be in a folder that exists and can be written\n"
+    "  list prints every DSN the driver manager finds, with its driver and its file\n"
+    "  exit status: 0 done, 1 a file or folder that cannot be written, 2 usage error\n";
 
 namespace {
 
@@ -58,26 +65,7 @@ bool SafeName(const std::string& v) {
          !std::isspace(static_cast<unsigned char>(v.back()));
 }
 
-// The account's home folder as the password database gives it ("" when it gives none).
-std::string AccountHome() {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  std::vector<char> buf(16384);
-  if (getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr)
-    return "";
-  return found->pw_dir;
-}
-
-// The file the driver manager reads user DSNs from, by its own rule: $ODBCINI; else .odbc.ini in
-// the account's home folder from the password database, which $HOME does not change (a service,
-// sudo with a kept environment, a container); $HOME only for an account without a home folder.
-std::string IniPath() {
-  if (auto ini = zemra::settings::Setting("ODBCINI")) return *ini;
-  std::string home = AccountHome();
-  if (home.empty()) home = zemra::settings::TextSetting("HOME", ".");
-  return home + "/.odbc.ini";
-}
+std::string IniPath() { return UserDataSourceFile(); }
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -126,9 +114,17 @@ bool WriteSection(const std::string& name, const std::string& body) {
   std::string temp = path + ".tmp" + std::to_string(getpid());
   bool ok = false;
   {
-    // The file may hold passwords of other DSNs: keep it private.
+    // A new file may come to hold passwords of other DSNs: it is private. A file that exists keeps
+    // its owner and mode, which whoever shares it chose.
+    struct stat existing;
+    const bool exists = stat(path.c_str(), &existing) == 0;
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) {
+      if (exists) static_cast<void>(fchmod(fd, existing.st_mode & 07777));
+      if (exists && (existing.st_uid != geteuid() || existing.st_gid != getegid()))
+        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+          // Only root may give a file away; anyone else's rewrite is then theirs, as before.
+        }
       ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
       ok = (fsync(fd) == 0) && ok;
       close(fd);
@@ -168,20 +164,50 @@ bool ParsePostgres(const std::string& spec, std::map<std::string, std::string>* 
 
 }  // namespace
 
+namespace {
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// Why a SQLite database cannot be made at file: its folder is missing, no folder, or cannot be
+// written by this account (the driver creates the file and its journal beside it); "" when it can.
+std::string SqliteFolderProblem(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return "the folder " + folder + " does not exist";
+  if (!S_ISDIR(st.st_mode)) return folder + " is no folder";
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder + " cannot be written by this account";
+  return "";
+}
+
+int ListDsns() {
+  const DataSourceFiles files = DataSourceFilesInUse();
+  for (const DataSourceEntry& entry : ListDataSources())
+    std::cout << entry.name << "\t" << entry.driver << "\t" << (entry.system ? files.system : files.user) << "\n";
+  return 0;
+}
+
+}  // namespace
+
 int RunDsn(const std::vector<std::string>& args) {
   CommandOptions options;
   OptionRules rules;
   rules.valued = {"--sqlite", "--postgresql"};
-  rules.words = true;  // add NAME
+  rules.flags = {"--user", "--system"};
+  rules.words = true;  // add NAME, list
   if (!ParseCommandOptions(args, "dsn", rules, &options)) return Usage();
   if (options.help) {
     std::cout << kDsnUsage;
     return 0;
   }
-  // "add NAME" and exactly one back end with its value.
+  if (options.words.size() == 1 && options.words[0] == "list" && options.values.empty() &&
+      options.flagsGiven.empty())
+    return ListDsns();
+  // "add NAME", at most one of --user and --system, and exactly one back end with its value.
   if (options.words.size() != 2 || options.words[0] != "add" || options.values.size() != 1 ||
-      options.values.begin()->second.size() != 1)
+      options.values.begin()->second.size() != 1 || options.flagsGiven.size() > 1)
     return Usage();
+  const bool system = options.Has("--system");
   const std::string& name = options.words[1];
   const std::string& kind = options.values.begin()->first;
   const std::string& value = options.values.begin()->second.front();
@@ -190,21 +216,39 @@ int RunDsn(const std::vector<std::string>& args) {
     return 2;
   }
 
-  std::string body;
+  Keys keys;
   if (kind == "--sqlite") {
     if (value.empty() || !SafeValue(value)) return Usage();
-    body = "Driver=" + Driver(kSqliteDrivers, 2, "SQLite3") + "\nDatabase=" + AbsolutePath(value) +
-           "\nTimeout=10000\n";
+    const std::string database = AbsolutePath(value);
+    if (std::string problem = SqliteFolderProblem(database); !problem.empty()) {
+      std::cerr << "dsn: cannot use " << database << ": " << problem << "\n";
+      return 1;
+    }
+    keys = {{"Driver", Driver(kSqliteDrivers, 2, "SQLite3")}, {"Database", database}, {"Timeout", "10000"}};
   } else {  // --postgresql
     std::map<std::string, std::string> pg;
     if (!ParsePostgres(value, &pg)) return Usage();
     // Protocol 7.4-0: the driver sets no savepoint per statement, so a failed statement leaves the
     // transaction failed until the caller rolls back. CommLog/Debug 0: no log of the statements.
-    body = "Driver=" + Driver(kPostgresDrivers, 2, "PostgreSQL Unicode") +
-           "\nServername=" + pg["host"] + "\nPort=" + pg["port"] + "\nDatabase=" + pg["dbname"] +
-           "\n" + (pg.count("user") ? "Username=" + pg["user"] + "\n" : "") +
-           "Protocol=7.4-0\nCommLog=0\nDebug=0\n";
+    keys = {{"Driver", Driver(kPostgresDrivers, 2, "PostgreSQL Unicode")},
+            {"Servername", pg["host"]},
+            {"Port", pg["port"]},
+            {"Database", pg["dbname"]}};
+    if (pg.count("user")) keys.emplace_back("Username", pg["user"]);
+    keys.insert(keys.end(), {{"Protocol", "7.4-0"}, {"CommLog", "0"}, {"Debug", "0"}});
   }
+
+  if (system) {
+    const std::string problem = WriteSystemDataSource(name, keys);
+    if (!problem.empty()) {
+      std::cerr << "dsn: " << problem << "\n";
+      return 1;
+    }
+    std::cout << "dsn: " << name << " written to " << DataSourceFilesInUse().system << "\n";
+    return 0;
+  }
+  std::string body;
+  for (const auto& [key, text] : keys) body += key + "=" + text + "\n";
   if (!WriteSection(name, body)) return 1;
   const std::string path = IniPath();
   std::cout << "dsn: " << name << " written to " << path << "\n";

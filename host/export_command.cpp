@@ -20,7 +20,8 @@ const char kExportUsage[] =
     "  --source is the product database, --dest the exchange database;\n"
     "  passwords may also come from ZEMRA_SOURCE_PWD and ZEMRA_DEST_PWD;\n"
     "  on a terminal a progress line shows on standard error unless --quiet is given\n"
-    "  exit status: 0 copied, 1 failed, 2 usage error, 3 no such project in the product database\n";
+    "  exit status: 0 copied, 1 failed, 2 usage error, 3 no such project in the product database,\n"
+    "  4 a database could not be opened (connection or login), 5 the exchange database refused a write\n";
 
 namespace {
 
@@ -33,8 +34,8 @@ int RunExport(const std::vector<std::string>& args) {
   JobRun run;
   if (auto status = RunDatabaseJob(kExport, args, &run)) return *status;
   if (run.code != kExportOk) {
-    std::printf("result %d: %s\n", run.code, ExportResultMeaning(run.code));
-    return 1;
+    std::fprintf(stderr, "%s\n", FailureLine("result", run.code, ExportResultMeaning(run.code), run.failure).c_str());
+    return ExitStatusFor(run.failure);
   }
   std::string error;
   auto found = CountRows(run.source, "SELECT count(*) FROM project WHERE proj_id = " + std::to_string(run.project),
@@ -50,6 +51,10 @@ int RunExport(const std::vector<std::string>& args) {
     return kExitNothingCopied;
   }
   std::printf("result 0: project copied and committed\n");
+  // The export numbers the exchange project one past the highest there; a later export may have
+  // come in since, so the highest number is the one written only when nobody else exports at once.
+  if (auto written = CountRows(run.dest, "SELECT max(ProjectID) FROM Project_Information", &error))
+    std::printf("exchange project: %ld\n", *written);
   return 0;
 }
 

@@ -23,7 +23,8 @@ const char kImportUsage[] =
     "  --source is the exchange database, --dest the product database;\n"
     "  passwords may also come from ZEMRA_SOURCE_PWD and ZEMRA_DEST_PWD;\n"
     "  on a terminal a progress line shows on standard error unless --quiet is given\n"
-    "  exit status: 0 imported, 1 failed, 2 usage error, 3 no such project in the exchange database\n";
+    "  exit status: 0 imported, 1 failed, 2 usage error, 3 no such project in the exchange database,\n"
+    "  4 a database could not be opened (connection or login), 5 the product database refused a write\n";
 
 namespace {
 
@@ -54,7 +55,10 @@ int RunImport(const std::vector<std::string>& args) {
       std::fprintf(stderr, "zemra import: could not ask %s whether project %s exists: %s\n", run.dest.dsn.c_str(),
                    newProject.c_str(), why.c_str());
   }
-  std::printf("RetVal %d: %s\n", run.code, ImportResultMeaning(run.code));
+  if (run.code == kImportOk)
+    std::printf("RetVal 0: %s\n", ImportResultMeaning(run.code));
+  else
+    std::fprintf(stderr, "%s\n", FailureLine("RetVal", run.code, ImportResultMeaning(run.code), run.failure).c_str());
   std::printf("project: %s\n", newProject.c_str());
   for (const char* list : {"NullCalName", "DupCalName", "NullResName", "DupResName"}) {
     CComVariant names;
@@ -62,7 +66,7 @@ int RunImport(const std::vector<std::string>& args) {
     std::string text = ResultText(names).value_or("");
     if (!text.empty()) std::printf("%s: %s\n", list, text.c_str());
   }
-  return run.code == kImportOk ? 0 : 1;
+  return run.code == kImportOk ? 0 : ExitStatusFor(run.failure);
 }
 
 }  // namespace zemra::host

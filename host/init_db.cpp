@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "host/command_options.h"
+#include "host/component_failure.h"
+#include "host/data_sources.h"
 #include "host/db_commands.h"
 #include "platform/odbc/database.h"
 #include "platform/settings/setting_reader.h"
@@ -63,15 +65,21 @@ int RunInitDb(const std::vector<std::string>& args) {
     pwd = zemra::settings::TextSetting("ZEMRA_DB_PWD", "");
   }
 
+  if (std::string missing = MissingDataSource(dsn); !missing.empty()) {
+    std::cerr << "init-db: " << missing << "\n";
+    return kExitCannotConnect;
+  }
+  bool opened = false;
   try {
     CDatabase db;
     db.OpenDataSource(dsn, uid, pwd, CDatabase::noOdbcDialog);
+    opened = true;
     CreateSchema(db, kind);
     if (sample) LoadSample(db);
     db.Close();
   } catch (const CDBException& e) {
     std::cerr << "init-db: " << dsn << ": " << e.m_strSqlState << " " << e.m_strError << "\n";
-    return 1;
+    return opened ? kExitWriteRefused : kExitCannotConnect;
   } catch (const std::runtime_error& e) {
     std::cerr << "init-db: " << dsn << ": " << e.what() << "\n";
     return 1;

@@ -53,7 +53,10 @@ const Command kCommands[] = {
      kCallUsage},
     {"init-db", RunInitDb, "init-db --kind product|exchange DSN [UID PWD]   create a schema through a DSN",
      kInitDbUsage},
-    {"dsn", RunDsn, "dsn add NAME --sqlite FILE | --postgresql \"host=... dbname=...\"   write a user DSN", kDsnUsage},
+    {"dsn", RunDsn,
+     "dsn add NAME [--user|--system] --sqlite FILE | --postgresql \"host=... dbname=...\"\n"
+     "                                       write a user or system DSN; dsn list: the DSNs found",
+     kDsnUsage},
     {"export", RunExport,
      "export --source DSN [--source-user U --source-password P] --dest DSN [--dest-user U --dest-password P]"
      " --project N",
@@ -73,7 +76,16 @@ const Command kCommands[] = {
 void Usage(std::ostream& out) {
   out << "usage: zemra COMMAND [ARGS]     (zemra help COMMAND, zemra COMMAND --help: its usage)\n";
   for (const Command& c : kCommands) out << "  zemra " << c.summary << "\n";
-  out << "exit status: 0 done, 1 failed, 2 usage error, 3 export/import found no such project\n";
+  out << "  zemra help [COMMAND]                 this list, or a command's usage\n"
+         "  zemra version                        the program's version (also zemra --version)\n"
+         "exit status: 0 done, 1 failed, 2 usage error, 3 export/import found no such project,\n"
+         "  4 a database or mail server not reached or the login refused, 5 the database refused a write,\n"
+         "  6 the mail server refused the mail\n";
+}
+
+int Version() {
+  std::cout << "zemra " << ZEMRA_VERSION << "\n";
+  return 0;
 }
 
 const Command* Find(const std::string& name) {
@@ -93,8 +105,9 @@ int main(int argc, char** argv) {
   }
   const std::string name = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
+  if (name == "--version" || name == "version") return Version();
   if (IsHelp(name) || name == "help") {
-    if (name == "help" && !args.empty()) {
+    if (name == "help" && !args.empty() && args[0] != "help") {
       const Command* c = Find(args[0]);
       if (c == nullptr) {
         std::cerr << "zemra: unknown command " << args[0] << "\n";

@@ -2,6 +2,10 @@
 // register first sets an unreadable registry file aside so that it can rebuild it.
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <iostream>
 #include <optional>
@@ -114,6 +118,22 @@ int RunRegister(const std::vector<std::string>& args) {
 int RunUnregister(const std::vector<std::string>& args) {
   std::vector<std::string> libs;
   if (auto status = ReadLibraries(args, "unregister", kUnregisterUsage, &libs)) return *status;
+  // A library's unregistration answers success whatever its removal gave, as the platform's
+  // callers expect of it; so whether the registry can be changed at all is asked here first.
+  const std::string path = Registry::DefaultPath();
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // The registry is rewritten beside itself and renamed into place, under its lock file: both the
+  // folder and an existing lock file must be writable.
+  const std::string lock = path + ".lock";
+  for (const auto& [place, what] : {std::pair{folder, "the folder "}, std::pair{lock, "the lock file "}}) {
+    const int wanted = place == folder ? W_OK | X_OK : W_OK;
+    if (access(place.c_str(), F_OK) == 0 && access(place.c_str(), wanted) != 0) {
+      std::cerr << "zemra: cannot change the registry " << path << ": " << std::strerror(errno) << " (" << what
+                << place << ")\n";
+      return 1;
+    }
+  }
   return RunEntryPoint(libs, "DllUnregisterServer", "unregistered", kUnregisterUsage);
 }
 

@@ -2,7 +2,13 @@
 // by ProgID and called by name as a page does; MailStatus becomes the exit status.
 #include "host/sendmail.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +17,7 @@
 
 #include "host/automation_client.h"
 #include "host/command_options.h"
+#include "host/component_failure.h"
 
 namespace zemra::host {
 
@@ -26,9 +33,30 @@ const char kUsage[] =
     "  the server's port comes from ZEMRA_SMTP_PORT (25), the time-out from ZEMRA_SMTP_TIMEOUT (60 s);\n"
     "  the four last options set ZEMRA_SMTP_SECURITY, ZEMRA_SMTP_USER, ZEMRA_SMTP_PASSWORD_FILE and\n"
     "  ZEMRA_SMTP_CA_FILE (--user also makes --gateway the login's one gateway, ZEMRA_SMTP_GATEWAY);\n"
-    "  a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line\n";
+    "  a password goes only in ZEMRA_SMTP_PASSWORD or a file, never on the command line;\n"
+    "  exit status: 0 sent, 1 failed, 2 usage error or an attachment that cannot be read,\n"
+    "  4 the server not reached, its TLS or the login refused, 6 the server refused the mail\n";
 
 int UsageError(const std::string& why) { return zemra::host::UsageError("sendmail", why, kUsage); }
+
+// Why the file cannot be attached, or "" when it is a regular file that can be read. The component
+// attaches what it can read and leaves a page to check; a person on the command line is told before
+// any connection is made.
+std::string AttachmentProblem(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st;
+  std::string problem;
+  char byte;
+  if (fstat(fd, &st) != 0)
+    problem = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    problem = "not a regular file";
+  else if (read(fd, &byte, 1) < 0)
+    problem = std::strerror(errno);
+  close(fd);
+  return problem;
+}
 
 }  // namespace
 
@@ -70,6 +98,11 @@ int RunSendMail(const std::vector<std::string>& args) {
     mailText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
+  if (!values["--attach"].empty()) {
+    const std::string problem = AttachmentProblem(values["--attach"]);
+    if (!problem.empty()) return UsageError("cannot attach " + values["--attach"] + ": " + problem);
+  }
+
   AutomationError error{S_OK, ""};
   auto mailer = DispatchObject::Create("ZEMRA.MailComponent", &error);
   if (!mailer) {
@@ -87,13 +120,11 @@ int RunSendMail(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zemra sendmail: %s (%s)\n", error.message.c_str(), HexHResult(error.hr).c_str());
     return 1;
   }
+  const auto failure = TakeComponentFailure();
   if (status.vt == VT_I4 && status.lVal == 1) return 0;
-  std::fprintf(stderr,
-               "zemra sendmail: mail not sent (MailStatus 0): refused before sending (an address holding a blank, "
-               "an angle bracket or a control character, a line break in the gateway, the subject, the sender "
-               "name or the path, or a login without TLS), the gateway unreachable, TLS or the login refused, "
-               "or a reply other than the one expected\n");
-  return 1;
+  std::fprintf(stderr, "zemra sendmail: mail not sent (MailStatus 0): %s\n",
+               failure && !failure->description.empty() ? failure->description.c_str() : "no reason given");
+  return ExitStatusFor(failure);
 }
 
 const char* const kSendMailUsage = kUsage;

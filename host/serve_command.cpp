@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "host/command_options.h"
 #include "host/pages/descriptor_budget.h"
 #include "host/pages/body_route.h"
+#include "host/pages/access_log.h"
 #include "host/pages/guarded_server.h"
 #include "host/pages/html.h"
 #include "host/pages/pages.h"
@@ -34,7 +37,23 @@ namespace zemra::host {
 
 namespace {
 
+// The usage's lines of options, for a usage error: every option, without the description (the
+// lines that start with two blanks and a word).
+std::string ShortUsage() {
+  const std::string usage = kServeUsage;
+  size_t end = 0;
+  while (end < usage.size()) {
+    const size_t next = usage.find('\n', end);
+    if (next == std::string::npos) return usage;
+    if (usage.compare(next + 1, 2, "  ") == 0 && next + 3 < usage.size() && usage[next + 3] != ' ') return usage.substr(0, next + 1);
+    end = next + 1;
+  }
+  return usage;
+}
+
 using zemra::host::pages::AddChartPage;
+using zemra::host::pages::LogAccess;
+using zemra::host::pages::MarkRequestStart;
 using zemra::host::pages::AddPages;
 using zemra::host::pages::AddScriptPages;
 using zemra::host::pages::AnswerExpectation;
@@ -144,6 +163,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
   // The request object is the library's own (it is const only in the handler's signature); changing
   // its headers before routing is what keeps the body raw for the pages.
   server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    MarkRequestStart();
     KeepRawContentType(const_cast<httplib::Request&>(request));
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -163,7 +183,7 @@ void Configure(httplib::Server& server, const PageSettings& settings) {
   });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     ForgetExpectation();  // room claimed for a body that no page took
-    asp::WriteServerLog(request.method + " " + request.path + " " + std::to_string(response.status));
+    LogAccess(request, response);
   });
   AddPages(server, settings);
 }
@@ -180,18 +200,12 @@ int RunServe(const std::vector<std::string>& givenArgs) {
   const bool known = ParseCommandOptions(givenArgs, "", ServeRules(), &given);
   ScriptPageOptions scriptPages;
   if (known && !given.help && !ReadScriptPageOptions(given, &scriptPages, &error)) {
-    std::cerr << "zemra serve: " << error << "\n"
-              << "usage: zemra serve [--pages DIR] [--script-timeout SECONDS] [--script-language VBScript|JScript]\n"
-                 "                   [--page-errors detailed|plain] ...\n";
+    std::cerr << "zemra serve: " << error << "\n" << ShortUsage();
     return 2;
   }
   if (!known) error = "unknown or incomplete option " + given.refusedWord;
   if (!known || !ParseServe(given, &options, &error)) {
-    std::cerr << "zemra serve: " << error << "\n"
-              << "usage: zemra serve [--listen 127.0.0.1:8080] [--upload-dir DIR] [--max-body BYTES]";
-    for (const PageLimit& limit : kPageLimits)
-      if (std::string(limit.option) != "--max-body") std::cerr << " [" << limit.option << " N]";
-    std::cerr << "\n";
+    std::cerr << "zemra serve: " << error << "\n" << ShortUsage();
     return 2;
   }
   if (options.help) {
@@ -238,13 +252,17 @@ int RunServe(const std::vector<std::string>& givenArgs) {
   AddChartPage(server, options.pages);
   Configure(server, options.pages);
   int port = options.port;
+  errno = 0;
   if (port == 0) {
     port = server.bind_to_any_port(options.host);
   } else if (!server.bind_to_port(options.host, port)) {
     port = -1;
   }
   if (port <= 0) {
-    std::cerr << "zemra serve: cannot listen on " << UrlHost(options.host) << ":" << options.port << "\n";
+    // The library gives no reason of its own; the system's is left from its failed call.
+    const int why = errno;
+    std::cerr << "zemra serve: cannot listen on " << UrlHost(options.host) << ":" << options.port
+              << (why != 0 ? std::string(": ") + std::strerror(why) : std::string()) << "\n";
     return 1;
   }
   std::cout << "listening on http://" << UrlHost(options.host) << ":" << port << std::endl;

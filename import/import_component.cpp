@@ -3,8 +3,11 @@
 
 #include "frame/class_factory.h"
 #include "frame/data_source_check.h"
+#include "frame/database_failure.h"
+#include "frame/error_info.h"
 #include "frame/text.h"
 #include "import/import_result.h"
+#include "platform/odbc/db_exception.h"
 
 namespace zemra::importing {
 
@@ -12,6 +15,23 @@ using zemra::frame::ToNarrowWhole;
 using zemra::frame::ToWideResult;
 
 namespace {
+
+using zemra::frame::FailureKind;
+
+// Opening either database is a connection failure; the name checks and a failure that is no
+// database error are none of the named kinds; a step that failed on the product side is a write.
+FailureKind KindOf(int retVal) {
+  switch (retVal) {
+    case kImportExchangeOpenFailed:
+    case kImportProductOpenFailed: return FailureKind::kCannotConnect;
+    case kImportOtherFailure:
+    case kImportResourceWithoutName:
+    case kImportResourceNameTaken:
+    case kImportCalendarWithoutName:
+    case kImportCalendarNameTaken: return FailureKind::kOther;
+    default: return FailureKind::kWriteRefused;
+  }
+}
 
 // A report list handed out as a new string; a string that cannot be made is a null text.
 HRESULT GiveList(const std::string& list, BSTR* pVal) {
@@ -27,12 +47,27 @@ STDMETHODIMP CImport::Import(BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, INT*) { r
 STDMETHODIMP CImport::ImportToORLO(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDSN, BSTR WQUID, BSTR WQPWD,
                                    LONG MSPROJID, INT* RetVal) {
   if (RetVal == nullptr) return E_POINTER;
+  zemra::frame::BeginDatabaseCall();
+  std::string exchangePwd, productPwd;
   try {
     // Whole texts: a NUL inside a login is refused by the opening, never cut off before it.
-    *RetVal = m_importer.ImportToORLO(ToNarrowWhole(MSDSN), ToNarrowWhole(MSUID), ToNarrowWhole(MSPWD),
-                                      ToNarrowWhole(WQDSN), ToNarrowWhole(WQUID), ToNarrowWhole(WQPWD), MSPROJID);
+    exchangePwd = ToNarrowWhole(MSPWD);
+    productPwd = ToNarrowWhole(WQPWD);
+    *RetVal = m_importer.ImportToORLO(ToNarrowWhole(MSDSN), ToNarrowWhole(MSUID), exchangePwd, ToNarrowWhole(WQDSN),
+                                      ToNarrowWhole(WQUID), productPwd, MSPROJID);
   } catch (...) {
     *RetVal = kImportOtherFailure;
+  }
+  if (*RetVal == kImportOk && !m_importer.FoundProject()) {
+    zemra::frame::SetFailureInfo(Identity().versionIndependentProgId,
+                                 "no project " + std::to_string(MSPROJID) + " in the exchange database",
+                                 "nothing imported", FailureKind::kNothingFound);
+  } else if (*RetVal != kImportOk) {
+    // The name checks' codes are no database error: a database error met on the way is no reason.
+    const FailureKind kind = KindOf(*RetVal);
+    if (kind == FailureKind::kOther) zemra::odbc::ForgetLastDbException();
+    zemra::frame::SetDatabaseFailureInfo(Identity().versionIndependentProgId, ImportResultMeaning(*RetVal), kind,
+                                         {&exchangePwd, &productPwd});
   }
   return S_OK;
 }
@@ -49,7 +84,7 @@ STDMETHODIMP CImport::get_NullCalName(BSTR* pVal) { return GiveList(m_importer.N
 STDMETHODIMP CImport::get_NullResName(BSTR* pVal) { return GiveList(m_importer.NullResName(), pVal); }
 
 STDMETHODIMP CImport::IsODBCValid(BSTR DSN, BSTR UID, BSTR PWD, INT* Result) {
-  return zemra::frame::IsODBCValid(DSN, UID, PWD, Result);
+  return zemra::frame::IsODBCValid(Identity().versionIndependentProgId, DSN, UID, PWD, Result);
 }
 
 }  // namespace zemra::importing

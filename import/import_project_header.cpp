@@ -37,6 +37,7 @@ int Importer::ImportProjectHeader() {
       ExchangeReader.Close();
       return kStepOk;
     }
+    m_foundProject = true;
     if (Failed([&] {
           std::string field[7];
           for (short i = 1; i < 7; ++i) ExchangeReader.GetFieldValue(i, field[i]);

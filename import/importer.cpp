@@ -29,6 +29,7 @@ int Importer::ImportToORLO(const std::string& msDsn, const std::string& msUid,
                            const std::string& msPwd, const std::string& wqDsn,
                            const std::string& wqUid, const std::string& wqPwd, long msProjId) {
   m_projectNumber = -1;
+  m_foundProject = false;
   int retVal = kImportOtherFailure;
   try {
     SourceProjectText = std::to_string(msProjId);

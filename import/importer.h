@@ -32,6 +32,9 @@ class Importer {
 
   // The new project number chosen by the last call; -1 before the project step has run.
   long ZARareID() const { return m_projectNumber; }
+  // True when the last call found its project in the exchange database (a RetVal 0 without it
+  // imported nothing).
+  bool FoundProject() const { return m_foundProject; }
   // Report lists, each entry followed by ","; they only grow, over all calls on this object.
   const std::string& DupResName() const { return m_dupResName; }
   const std::string& DupCalName() const { return m_dupCalName; }
@@ -94,6 +97,7 @@ class Importer {
   std::string m_nullCalName;
   std::string m_nullResName;
   long m_projectNumber = -1;
+  bool m_foundProject = false;
 };
 
 }  // namespace zemra::importing

@@ -20,7 +20,9 @@ bool Failed(F&& f) {
     return false;
   } catch (const CDBException&) {
     return true;
-  } catch (const CInvalidValue&) {
+  } catch (const CInvalidValue& e) {
+    // Made only to leave the reason for the error information, as a refused statement would.
+    static_cast<void>(CDBException("22018", 0, e.what()));
     return true;
   }
 }

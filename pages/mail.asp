@@ -14,9 +14,10 @@ if (isPost()) {
     var status = mailer.SendMail(field('GateWay'), field('RecipientAddress'), field('RecipientName'),
                                  field('FromAddress'), field('FromName'), field('Subject'), field('MailText'),
                                  field('Signature'), field('CopyWrite'), path);
+    var reason = status == 1 ? '' : Server.GetComponentError();
 %>
-<p id="status" class="<%= status == 1 ? 'ok' : 'failed' %>">MailStatus <%= status %>: <%= status == 1 ? 'the mail was sent' :
-  'the mail was not sent (the gateway unreachable, a reply other than the one expected, or a line break in an address or the subject)' %></p>
+<p id="status" class="<%= status == 1 ? 'ok' : 'failed' %>">MailStatus <%= status %>: <%= status == 1 ? 'the mail was sent' : 'the mail was not sent' %></p>
+<% if (reason !== '') { %><p id="reason" class="failed"><%= h(reason) %></p><% } %>
 <%
   }
 }

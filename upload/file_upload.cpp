@@ -2,9 +2,12 @@
 // its not-found answer with status 1; a result text that cannot be made is a null text.
 #include "upload/file_upload.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "frame/class_factory.h"
+#include "frame/error_info.h"
 #include "frame/text.h"
 #include "upload/request_body_source.h"
 
@@ -37,6 +40,34 @@ HRESULT Query(const FormUpload& upload, TextQuery query, BSTR name, BSTR* out) {
     std::optional<std::string> v = (upload.*query)(ToNarrow(name));
     return v ? ToWideResult(*v) : nullptr;
   });
+}
+
+// Runs one save and, unless it saved (1), leaves its reason in the error information: no such file
+// item, the target that exists (2), or the system's reason why the file could not be written.
+template <class T, class Save>
+HRESULT Saved(const FormUpload& upload, BSTR name, BSTR target, T* out, Save save) {
+  zemra::frame::ClearFailureInfo();
+  errno = 0;
+  HRESULT hr = Answered<T>(out, 0, save);
+  const int why = errno;
+  if (out == nullptr || *out == 1) return hr;
+  try {
+    const std::string item = ToNarrow(name);
+    const UploadItem* found = upload.FindItem(item);
+    std::string detail;
+    if (found == nullptr || !found->FileName)
+      detail = "no file item of that name";
+    else if (*out == 2)
+      detail = "the file exists";
+    else
+      detail = why != 0 ? std::strerror(why) : "the file could not be written";
+    zemra::frame::SetFailureInfo(CFileUpload::Identity().versionIndependentProgId,
+                                 "saving " + item + " to " + ToNarrow(target), detail,
+                                 zemra::frame::FailureKind::kOther);
+  } catch (...) {
+    zemra::frame::ClearFailureInfo();
+  }
+  return hr;
 }
 
 }  // namespace
@@ -101,23 +132,23 @@ STDMETHODIMP CFileUpload::GetFileSize(BSTR Name, LONG* FileSize) {
 }
 
 STDMETHODIMP CFileUpload::SaveFileAs(BSTR Name, BSTR FilePath, LONG* SaveFileAs) {
-  return Answered<LONG>(SaveFileAs, 0,
-                        [&] { return static_cast<LONG>(m_upload.SaveFileAs(ToNarrow(Name), ToNarrow(FilePath))); });
+  return Saved<LONG>(m_upload, Name, FilePath, SaveFileAs,
+                     [&] { return static_cast<LONG>(m_upload.SaveFileAs(ToNarrow(Name), ToNarrow(FilePath))); });
 }
 
 STDMETHODIMP CFileUpload::SaveFileIn(BSTR Name, BSTR FilePath, LONG* SaveFileIn) {
-  return Answered<LONG>(SaveFileIn, 0,
-                        [&] { return static_cast<LONG>(m_upload.SaveFileIn(ToNarrow(Name), ToNarrow(FilePath))); });
+  return Saved<LONG>(m_upload, Name, FilePath, SaveFileIn,
+                     [&] { return static_cast<LONG>(m_upload.SaveFileIn(ToNarrow(Name), ToNarrow(FilePath))); });
 }
 
 STDMETHODIMP CFileUpload::CheckAndSaveFileAs(BSTR Name, BSTR FilePath, INT* CheckSaveFileAs) {
-  return Answered<INT>(CheckSaveFileAs, 0,
-                       [&] { return m_upload.CheckAndSaveFileAs(ToNarrow(Name), ToNarrow(FilePath)); });
+  return Saved<INT>(m_upload, Name, FilePath, CheckSaveFileAs,
+                    [&] { return m_upload.CheckAndSaveFileAs(ToNarrow(Name), ToNarrow(FilePath)); });
 }
 
 STDMETHODIMP CFileUpload::CheckAndSaveFileIn(BSTR Name, BSTR FilePath, INT* SaveFileIn) {
-  return Answered<INT>(SaveFileIn, 0,
-                       [&] { return m_upload.CheckAndSaveFileIn(ToNarrow(Name), ToNarrow(FilePath)); });
+  return Saved<INT>(m_upload, Name, FilePath, SaveFileIn,
+                    [&] { return m_upload.CheckAndSaveFileIn(ToNarrow(Name), ToNarrow(FilePath)); });
 }
 
 }  // namespace zemra::upload

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/automation_client.h"
+#include "host/component_failure.h"
 #include "host/pages/body_route.h"
 #include "host/pages/html.h"
 #include "host/pages/live_request.h"
@@ -40,6 +41,7 @@ struct ShownItem {
   bool valueCut = false;             // the value went on beyond what is shown
   long size = -1;
   long saved = -1;  // CheckAndSaveFileIn's result for a file, -1 for a plain value
+  std::string reason;  // why a file was not saved, as the component gave it
 };
 
 struct PageOutput {
@@ -92,7 +94,9 @@ std::string SavedText(const ShownItem& item) {
   switch (item.saved) {
     case 1: return "saved as " + target;
     case 2: return "<span class=\"failed\">not saved: " + target + " exists already</span>";
-    default: return "<span class=\"failed\">not saved: " + target + " cannot be written in the upload folder</span>";
+    default:
+      return "<span class=\"failed\">not saved: " + target + " cannot be written in the upload folder" +
+             (item.reason.empty() ? "" : " (" + asp::HtmlEncode(item.reason) + ")") + "</span>";
   }
 }
 
@@ -110,8 +114,21 @@ std::string FormPage() {
   return HtmlPage("Upload files", body);
 }
 
+// The status of a result page: 200 when every file was saved, 409 when the only failures are names
+// that exist already, 500 when a file could not be written.
+int ResultStatus(const std::vector<ShownItem>& items) {
+  int status = 200;
+  for (const ShownItem& item : items) {
+    if (!item.fileName || item.saved == 1) continue;
+    if (item.saved != 2) return 500;
+    status = 409;
+  }
+  return status;
+}
+
 std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool complete, const PageSettings& settings) {
-  std::string body = "<h1>Upload received</h1>\n";
+  const std::string title = ResultStatus(items) == 200 ? "Upload received" : "Upload not saved";
+  std::string body = "<h1>" + title + "</h1>\n";
   if (!complete) body += "<p class=\"failed\">The request body could not be read completely.</p>\n";
   body += "<p>The form held " + std::to_string(itemCount) + (itemCount == 1 ? " item" : " items") + ".";
   body += " Files are saved in <code>" + asp::HtmlEncode(settings.uploadDir) + "</code>.</p>\n";
@@ -138,7 +155,7 @@ std::string ResultPage(int itemCount, const std::vector<ShownItem>& items, bool 
     body += "<p class=\"note\">" + std::to_string(itemCount - static_cast<int>(items.size())) +
             " further items are not shown: their names are not fields of this form, or a field came twice.</p>\n";
   body += "<p><a href=\"/upload\">Upload more files</a></p>\n";
-  return HtmlPage("Upload received", body);
+  return HtmlPage(title, body);
 }
 
 PageOutput Failure(const std::string& what, const AutomationError& error) {
@@ -181,13 +198,17 @@ PageOutput RunPage(IScriptingContext* context, const PageSettings& settings) {
     item.contentType = TextOf(call("GetContentType", {name}));
     item.subType = TextOf(call("GetContentSubType", {name}));
     item.size = NumberOf(call("GetFileSize", {name}));
-    if (item.fileName) item.saved = NumberOf(call("CheckAndSaveFileIn", {name, TextArgument(settings.uploadDir)}));
+    if (item.fileName) {
+      item.saved = NumberOf(call("CheckAndSaveFileIn", {name, TextArgument(settings.uploadDir)}));
+      if (item.saved != 1)
+        if (auto failure = TakeComponentFailure()) item.reason = failure->description;
+    }
     items.push_back(std::move(item));
   }
   call("OnEndPage", {});
 
   const bool complete = started == S_OK;
-  return {complete ? 200 : 500, ResultPage(itemCount, items, complete, settings)};
+  return {complete ? ResultStatus(items) : 500, ResultPage(itemCount, items, complete, settings)};
 }
 
 // Returns the context of the live request, with the spool file's lifetime left to this request.

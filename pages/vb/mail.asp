@@ -2,7 +2,7 @@
 <% Option Explicit %>
 <!--#include virtual="/inc/layout_vb.inc"-->
 <%
-Dim attachment, path, mailer, status, gateway
+Dim attachment, path, mailer, status, gateway, reason
 PageStart "Send a mail"
 If IsPost() Then
   ' An attachment is a plain file of the upload folder, named without a path and reached through no
@@ -20,8 +20,10 @@ If IsPost() Then
     If status = 1 Then
 %>
 <p id="status" class="ok">MailStatus <%= status %>: the mail was sent</p>
-<%  Else %>
-<p id="status" class="failed">MailStatus <%= status %>: the mail was not sent (the gateway unreachable, a reply other than the one expected, or a line break in an address or the subject)</p>
+<%  Else
+      reason = Server.GetComponentError() %>
+<p id="status" class="failed">MailStatus <%= status %>: the mail was not sent</p>
+<%    If reason <> "" Then %><p id="reason" class="failed"><%= H(reason) %></p><% End If %>
 <%
     End If
   End If

@@ -2,7 +2,9 @@
 #include "platform/asp/script_server.h"
 
 #include "platform/asp/string_dictionary.h"
+#include "platform/com/bstr.h"
 #include "platform/com/creation.h"
+#include "platform/com/error_info.h"
 #include "platform/com/utf.h"
 
 namespace zemra::asp {
@@ -13,8 +15,9 @@ using zemra::com::CComVariant;
 namespace {
 
 enum : DISPID { kCreateObject = 1, kHtmlEncode, kUrlEncode, kMapPath, kScriptTimeout, kUrlPathEncode };
-// The host's own member, past the web server's.
+// The host's own members, past the web server's.
 constexpr DISPID kUploadedFile = 100;
+constexpr DISPID kGetComponentError = 101;
 
 DISPID FindId(IDispatch* object, const char16_t* name) {
   std::u16string copy = name;
@@ -34,6 +37,17 @@ HRESULT CallHook(IDispatch* object, const char16_t* name, VARIANT* arg) {
 
 }  // namespace
 
+std::string ComponentError() {
+  CComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return "";
+  zemra::com::CComBSTR description;
+  std::string text;
+  if (SUCCEEDED(info->GetDescription(&description)))
+    text = zemra::com::NarrowUtf16(description.m_str, description.Length());
+  SetErrorInfo(0, info);  // it stays for a further look, until the next component call
+  return text;
+}
+
 ScriptServer::ScriptServer(ServerHooks hooks)
     : AutomationObject(IID_IServer, {{"CreateObject", kCreateObject, MemberKind::kMethod},
                                      {"HTMLEncode", kHtmlEncode, MemberKind::kMethod},
@@ -41,8 +55,12 @@ ScriptServer::ScriptServer(ServerHooks hooks)
                                      {"URLPathEncode", kUrlPathEncode, MemberKind::kMethod},
                                      {"MapPath", kMapPath, MemberKind::kMethod},
                                      {"ScriptTimeout", kScriptTimeout, MemberKind::kProperty},
-                                     {"UploadedFile", kUploadedFile, MemberKind::kMethod}}),
-      m_hooks(std::move(hooks)) {}
+                                     {"UploadedFile", kUploadedFile, MemberKind::kMethod},
+                                     {"GetComponentError", kGetComponentError, MemberKind::kMethod}}),
+      m_hooks(std::move(hooks)) {
+  // A page starts without the reason a component gave an earlier page on this thread.
+  SetErrorInfo(0, nullptr);
+}
 
 ScriptServer::~ScriptServer() { EndPage(); }
 
@@ -87,6 +105,10 @@ HRESULT ScriptServer::CreateObject(const std::string& progId, VARIANT* result, C
 }
 
 HRESULT ScriptServer::Call(DISPID id, bool put, const CallArgs& args, VARIANT* result, CallFailure* failure) {
+  if (id == kGetComponentError) {
+    if (args.Count() != 0) return DISP_E_BADPARAMCOUNT;
+    return TextResult(ComponentError(), result);
+  }
   std::string text;
   if (id != kScriptTimeout && (args.Count() != 1 || !args.Text(0, &text))) return DISP_E_TYPEMISMATCH;
   switch (id) {

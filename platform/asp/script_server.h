@@ -1,7 +1,8 @@
 // The page's Server: CreateObject by ProgID through the class registry (a class with page hooks gets
 // OnStartPage with the page's scripting context at creation and OnEndPage when the page ends; every
-// object made here is released then), HTMLEncode, URLEncode, MapPath and ScriptTimeout, and one member
-// of the host's own: UploadedFile(name), the path of a plain file that an upload saved, or "".
+// object made here is released then), HTMLEncode, URLEncode, MapPath and ScriptTimeout, and two
+// members of the host's own: UploadedFile(name), the path of a plain file that an upload saved, or "";
+// GetComponentError(), the reason the last component call on this page gave for its failure.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,10 @@
 namespace zemra::asp {
 
 using zemra::com::CComPtr;
+
+// The description of the error information on this thread ("" when none): what the component
+// called last left as the reason of its failure result. It is left in place.
+std::string ComponentError();
 
 struct ServerHooks {
   // The file path of a page-relative or site-absolute path; false (with a reason) when it leads out.

@@ -1,6 +1,6 @@
 // The one error type of the database layer: every failing ODBC call becomes a CDBException that
-// carries the driver's SQLSTATE, native code and text. Callers catch it per step; its text is for
-// tests and diagnosis only, never for a page.
+// carries the driver's SQLSTATE, native code and text. Callers catch it per step; its text reaches a
+// caller only through the components' error information, with any password masked.
 #pragma once
 
 #include <exception>
@@ -20,5 +20,13 @@ class CDBException : public std::exception {
   long m_nNativeError = 0;
   std::string m_strError;
 };
+
+// The last CDBException made with a state and text on this thread since ForgetLastDbException (one
+// with all fields empty when none was): the reason a step that turned it into its result code
+// failed, for the error information the component then leaves.
+const CDBException& LastDbException();
+void ForgetLastDbException();
+// Makes e the last one (the constructor with a state and text does it itself).
+void NoteDbException(const CDBException& e);
 
 }  // namespace zemra::odbc

@@ -49,6 +49,15 @@ std::optional<std::string> Lookup(const std::string& file, const std::string& se
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> ProfileValue(const std::string& file, const std::string& section,
+                                        const std::string& key) {
+  return Lookup(file, Lower(section), Lower(key));
+}
+
+namespace {
+
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";

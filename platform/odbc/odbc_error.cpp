@@ -26,6 +26,7 @@ CDBException MakeDbException(SQLSMALLINT handleType, SQLHANDLE handle, const cha
     }
   }
   if (e.m_strError.empty()) e.m_strError = std::string(context) + " failed";
+  NoteDbException(e);
   return e;
 }
 

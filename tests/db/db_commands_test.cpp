@@ -67,7 +67,7 @@ TEST(DsnCommand, PostgresDsnConnectsAndKeepsAFailedTransactionFailed) {
                         " user=" + server.uid}),
             0);
   ASSERT_EQ(RunInitDb({"--kind", "exchange", name, server.uid, server.pwd}), 0);
-  EXPECT_EQ(RunInitDb({"--kind", "product", name, server.uid, "wrong password"}), 1);
+  EXPECT_EQ(RunInitDb({"--kind", "product", name, server.uid, "wrong password"}), 4);  // the login refused
 
   TestDb viaCli{Backend::kPostgres, name, server.uid, server.pwd};
   CDatabase db;
@@ -117,7 +117,7 @@ TEST(InitDbCommand, RefusesBadArgumentsAndReportsDatabaseErrors) {
       {"--kind", "product", "--force", "dsn"},
   };
   for (const auto& args : bad) EXPECT_EQ(RunInitDb(args), 2) << testing::PrintToString(args);
-  EXPECT_EQ(RunInitDb({"--kind", "product", "zt_no_such_dsn"}), 1);
+  EXPECT_EQ(RunInitDb({"--kind", "product", "zt_no_such_dsn"}), 4);  // refused before any driver runs
 }
 
 }  // namespace

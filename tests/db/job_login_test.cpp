@@ -110,7 +110,7 @@ TEST_P(JobLogin, ExportReportsTheCopyWhateverThePasswordsHold) {
       SCOPED_TRACE(pwd + (sourceByOption ? " (source by option)" : " (source by variable)"));
       ProcessResult r = Export(WithPassword(m_product, pwd), WithPassword(exchange, pwd), sourceByOption);
       EXPECT_EQ(r.status, 0) << r.out << r.err;
-      EXPECT_EQ(r.out, "result 0: project copied and committed\n");
+      EXPECT_EQ(r.out.rfind("result 0: project copied and committed\nexchange project: ", 0), 0u) << r.out;
       EXPECT_EQ(r.err, "");
     }
   }

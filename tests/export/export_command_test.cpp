@@ -38,12 +38,14 @@ TEST_P(ExportCommand, ExportsAndPrintsTheResult) {
   EXPECT_EQ(0u, r.out.rfind("result 0: ", 0)) << r.out;
   EXPECT_EQ(7u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
 
-  // A failing run: result 2 printed, exit code 1, nothing more written.
+  // A failing run: the data source that the driver manager does not find is refused on standard
+  // error with the exit status of a data source that cannot be opened, nothing more written.
   m_host.Env().erase("ZEMRA_SOURCE_PWD");
   r = Zemra({"export", "--source", dbs.product.dsn, "--source-user", dbs.product.uid, "--source-password",
              dbs.product.pwd, "--dest", "zemra_no_such_dsn", "--project", "1"});
-  EXPECT_EQ(1, r.status);
-  EXPECT_EQ(0u, r.out.rfind("result 2: ", 0)) << r.out;
+  EXPECT_EQ(4, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(0u, r.err.rfind("zemra export: --dest zemra_no_such_dsn: SQLSTATE IM002: ", 0)) << r.err;
   EXPECT_EQ(7u, QueryRows(dbs.exchange, "SELECT * FROM task_information").size());
 
   // The same through a page's call by name.
@@ -75,13 +77,13 @@ TEST_P(ExportCommand, TellsAMissingProjectFromACopy) {
 
   r = Zemra(withProject("1"));
   EXPECT_EQ(0, r.status) << r.err;
-  EXPECT_EQ("result 0: project copied and committed\n", r.out);
+  EXPECT_EQ("result 0: project copied and committed\nexchange project: 1\n", r.out);
   EXPECT_EQ("", r.err);  // no progress line when standard error is no terminal
 
   // On a terminal: the progress line, drawn in place and cleared before the result is printed.
   r = m_host.RunOnTerminal(withProject("1"));
   EXPECT_EQ(0, r.status) << r.err;
-  EXPECT_EQ("result 0: project copied and committed\n", r.out);
+  EXPECT_EQ("result 0: project copied and committed\nexchange project: 2\n", r.out);
   const std::string clear = "\r\033[K";
   EXPECT_EQ(0u, r.err.rfind(clear + "zemra export: project 1 from " + dbs.product.dsn + " to " + dbs.exchange.dsn, 0))
       << testing::PrintToString(r.err);
@@ -130,7 +132,7 @@ TEST_P(ExportCommand, TakesEachPasswordFromItsOwnOptionOrVariable) {
     const size_t before = tasks();
     ProcessResult r = Zemra(args);
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ("result 0: project copied and committed\n", r.out);
+    EXPECT_EQ(0u, r.out.rfind("result 0: project copied and committed\nexchange project: ", 0)) << r.out;
     EXPECT_EQ(before + 7, tasks());
   }
 }

@@ -56,9 +56,8 @@ TEST_P(ImportCommand, PrintsRetValNumberAndReports) {
 
   r = Zemra(args);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            "RetVal 87: a calendar name already exists in the product database\nproject: -1\n"
-            "DupCalName: Standard,\n");
+  EXPECT_EQ(r.err, "RetVal 87: a calendar name already exists in the product database\n");
+  EXPECT_EQ(r.out, "project: -1\nDupCalName: Standard,\n");
 }
 
 TEST_P(ImportCommand, TellsAMissingProjectFromACopyAndShowsProgressOnATerminal) {

@@ -147,7 +147,8 @@ TEST_F(SendMailSmtpTest, SendmailCommandSendsAndReportsFailure) {
                                    stamp.date + "\r\nMessage-ID: " + stamp.messageId +
                                    "\r\n\r\nFrom a file\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 
-  EXPECT_EQ(zemra({"sendmail", "--gateway", "no-such-gateway.invalid", "--to", "b@x", "--from", "a@x"}).status, 1);
+  // A gateway that cannot be reached (4); a mail refused before connecting (1).
+  EXPECT_EQ(zemra({"sendmail", "--gateway", "no-such-gateway.invalid", "--to", "b@x", "--from", "a@x"}).status, 4);
   EXPECT_EQ(zemra({"sendmail", "--gateway", "127.0.0.1", "--to", "b@x", "--from", "a@x", "--subject",
                    "x\r\nBcc: e@x"}).status,
             1);

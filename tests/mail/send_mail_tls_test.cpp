@@ -352,7 +352,7 @@ TEST_F(SendMailTlsTest, SendmailCommandWithTlsAndLogin) {
         zemra({"sendmail", "--gateway", "localhost", "--to", "bob@example.org", "--from", "ann@example.org",
                "--subject", "Cli", "--text", "Hello", "--security", accepting ? "starttls" : "tls", "--user",
                kUser, "--ca-file", server.Folder() + "/ca.pem"});
-    EXPECT_EQ(run.status, accepting ? 0 : 1) << run.err;
+    EXPECT_EQ(run.status, accepting ? 0 : 4) << run.err;  // a refused login is status 4
     EXPECT_EQ(server.MessageCount(), accepting ? 1 : 0);
     ExpectNoPassword(run.out + run.err, "command output");
     ExpectNoPassword(CommandLog(server), "command log");

@@ -137,7 +137,7 @@ TEST_F(Package, RunsFromAScratchRootWithTheRegistryOfThatRoot) {
   ASSERT_EQ(run({"init-db", "--kind", "product", "zemra_pkg_roundtrip"}).status, 0);
   r = run({"export", "--source", "zemra_pkg_product", "--dest", "zemra_pkg_exchange", "--project", "1"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "result 0: project copied and committed\n");
+  EXPECT_EQ(r.out, "result 0: project copied and committed\nexchange project: 1\n");
   r = run({"import", "--source", "zemra_pkg_exchange", "--dest", "zemra_pkg_roundtrip", "--project", "1"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "RetVal 0: the project was imported and committed\nproject: 1\n");

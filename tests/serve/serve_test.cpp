@@ -170,8 +170,9 @@ TEST_F(Serve, CurlUploadIsSavedByteForByteAndShownEscaped) {
   EXPECT_TRUE(Contains(page, "saved as données.bin"));
   EXPECT_TRUE(Contains(page, "Files are saved in <code>" + Uploads() + "</code>."));
 
-  // The same names again: nothing is overwritten, and the page says so.
-  ASSERT_EQ(Curl({"-F", "file2=@" + Scratch() + "/empty.txt;filename=crlf.txt"}, &page), 200);
+  // The same names again: nothing is overwritten, and the page says so as a failure.
+  ASSERT_EQ(Curl({"-F", "file2=@" + Scratch() + "/empty.txt;filename=crlf.txt"}, &page), 409);
+  EXPECT_TRUE(Contains(page, "<h1>Upload not saved</h1>")) << page;
   EXPECT_TRUE(Contains(page, "<tr class=\"failed\"><td>file2</td>")) << page;
   EXPECT_TRUE(Contains(page, "not saved: crlf.txt exists already")) << page;
   EXPECT_EQ(ReadFile(Uploads() + "/crlf.txt"), crlf);
@@ -348,7 +349,7 @@ TEST_F(Serve, TricklingClientsHoldNoWorkerAndAreClosed) {
   for (auto& c : bodyTricklers) EXPECT_EQ(StatusLine(c->ReceiveAll()), "HTTP/1.1 408 Request Timeout");
   stop = true;
   trickle.join();
-  EXPECT_TRUE(LogShows(*m_server, "POST /upload 408", 8)) << m_server->Log();
+  EXPECT_TRUE(LogShows(*m_server, "\"POST /upload HTTP/1.1\" 408 ", 8)) << m_server->Log();
   EXPECT_TRUE(FolderEntries(Spool()).empty());
   EXPECT_EQ(FolderEntries(Uploads()), std::vector<std::string>{"small.bin"});
 }
@@ -394,7 +395,7 @@ TEST_F(Serve, AbortedUploadsLeaveNoSpoolFile) {
       EXPECT_TRUE(SpoolFileGrowsTo(Spool(), 100000));
     }
   }  // each client goes away before its body is complete
-  EXPECT_TRUE(LogShows(*m_server, "POST /upload 500", 2)) << m_server->Log();
+  EXPECT_TRUE(LogShows(*m_server, "\"POST /upload HTTP/1.1\" 500 ", 2)) << m_server->Log();
   EXPECT_TRUE(FolderEntries(Spool()).empty());
   EXPECT_TRUE(FolderEntries(Uploads()).empty());
 }
@@ -443,9 +444,12 @@ TEST_F(Serve, AFileThatDoesNotFitTheUploadFolderIsNotLeftHalfSaved) {
   Start();
   WriteFile(Scratch() + "/big.bin", RandomBytes(2 << 20, 14));
   std::string page;
-  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/big.bin"}, &page), 200);
+  EXPECT_EQ(Curl({"-F", "file1=@" + Scratch() + "/big.bin"}, &page), 500);
+  EXPECT_TRUE(Contains(page, "<h1>Upload not saved</h1>")) << page;
   EXPECT_TRUE(Contains(page, "<tr class=\"failed\"><td>file1</td>")) << page;
-  EXPECT_TRUE(Contains(page, "not saved: big.bin cannot be written in the upload folder")) << page;
+  EXPECT_TRUE(Contains(page, "not saved: big.bin cannot be written in the upload folder (saving file1 to " + Uploads() +
+                             ": No space left on device)"))
+      << page;
   EXPECT_TRUE(FolderEntries(Uploads()).empty());
   EXPECT_TRUE(FolderEntries(Spool()).empty());
 }
