@@ -33,12 +33,12 @@ HRESULT CallHook(IDispatch* object, const char16_t* name, VARIANT* arg) {
 }  // namespace
 
 ScriptServer::ScriptServer(ServerHooks hooks)
-    : AutomationObject(IID_IServer, {{"CreateObject", kCreateObject, MemberKind::kMethod},
-                                     {"HTMLEncode", kHtmlEncode, MemberKind::kMethod},
-                                     {"URLEncode", kUrlEncode, MemberKind::kMethod},
-                                     {"URLPathEncode", kUrlPathEncode, MemberKind::kMethod},
-                                     {"MapPath", kMapPath, MemberKind::kMethod},
-                                     {"ScriptTimeout", kScriptTimeout, MemberKind::kProperty}}),
+    : ServerSlots(IID_IServer, {{"CreateObject", kCreateObject, MemberKind::kMethod},
+                                {"HTMLEncode", kHtmlEncode, MemberKind::kMethod},
+                                {"URLEncode", kUrlEncode, MemberKind::kMethod},
+                                {"URLPathEncode", kUrlPathEncode, MemberKind::kMethod},
+                                {"MapPath", kMapPath, MemberKind::kMethod},
+                                {"ScriptTimeout", kScriptTimeout, MemberKind::kProperty}}),
       m_hooks(std::move(hooks)) {}
 
 ScriptServer::~ScriptServer() { EndPage(); }

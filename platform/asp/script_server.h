@@ -9,6 +9,7 @@
 
 #include "platform/asp/automation_object.h"
 #include "platform/asp/html_encode.h"
+#include "platform/asp/page_object_slots.h"
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
@@ -23,7 +24,7 @@ struct ServerHooks {
   std::function<void(long)> setScriptTimeout;   // seconds
 };
 
-class ScriptServer final : public AutomationObject<IServer> {
+class ScriptServer final : public ServerSlots<AutomationObject<IServer>> {
  public:
   explicit ScriptServer(ServerHooks hooks);
   ~ScriptServer() override;
