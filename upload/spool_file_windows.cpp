@@ -13,9 +13,12 @@
 #include <optional>
 
 #include "frame/settings.h"
+#include "frame/windows/wide_text.h"
 #include "upload/spool_file.h"
 
 namespace zemra::upload {
+
+using zemra::frame::WideOf;
 
 using zemra::frame::kSpoolDirSetting;
 using zemra::settings::Setting;
@@ -38,13 +41,13 @@ bool SpoolFile::Create(const std::string& folder) {
   const std::string prefix = folder + (separated ? "" : "\\") + "upload0";
   for (unsigned long n = 1; n != 0; ++n) {
     std::string path = prefix + std::to_string(n) + ".txt";
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    const HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
       if (fd < 0) {
         CloseHandle(file);
-        DeleteFileA(path.c_str());
+        DeleteFileW(WideOf(path).c_str());
         return false;
       }
       m_fd = fd;
@@ -83,7 +86,7 @@ void SpoolFile::Close() {
 
 void SpoolFile::Remove() {
   Close();
-  if (!m_path.empty()) DeleteFileA(m_path.c_str());
+  if (!m_path.empty()) DeleteFileW(WideOf(m_path).c_str());
 }
 
 }  // namespace zemra::upload
