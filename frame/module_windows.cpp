@@ -2,10 +2,12 @@
 // path from the module handle that holds this code.
 #include "frame/module.h"
 #include "frame/windows/wide_path.h"
-#include "frame/windows/wide_text.h"
+#include "platform/com/windows/wide_text.h"
 #include "platform/com/com_ptr.h"
 
 namespace zemra::frame {
+
+using zemra::com::Utf8Of;
 
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;

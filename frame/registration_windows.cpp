@@ -6,10 +6,12 @@
 #include "frame/registration.h"
 #include "frame/settings.h"
 #include "frame/windows/wide_path.h"
-#include "frame/windows/wide_text.h"
+#include "platform/com/windows/wide_text.h"
 #include "platform/com/com_ptr.h"
 
 namespace zemra::frame {
+
+using zemra::com::WideOf;
 
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;

@@ -5,9 +5,12 @@
 #include <new>
 
 #include "frame/text.h"
-#include "frame/windows/wide_text.h"
+#include "platform/com/windows/wide_text.h"
 
 namespace zemra::frame {
+
+using zemra::com::Utf8Of;
+using zemra::com::WideOf;
 
 std::string ToNarrow(BSTR text) {
   if (text == nullptr) return std::string();

@@ -4,12 +4,12 @@
 // A reparse point (a symbolic link or junction) at the target is opened as itself, never followed.
 #include <windows.h>
 
-#include "frame/windows/wide_text.h"
+#include "platform/com/windows/wide_text.h"
 #include "upload/item_save.h"
 
 namespace zemra::upload {
 
-using zemra::frame::WideOf;
+using zemra::com::WideOf;
 
 namespace {
 
@@ -68,7 +68,7 @@ bool TargetExists(const std::string& path) {
 std::string TargetInFolder(const std::string& folder, const std::string& fileName) {
   // A client's name in the ANSI code page joins the folder's UTF-8 as UTF-8; split only after that,
   // since a trail byte of a double-byte code page can be a backslash.
-  const std::string name = zemra::frame::AsUtf8(fileName);
+  const std::string name = zemra::com::AsUtf8(fileName);
   const size_t separator = name.find_last_of("/\\");
   std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
   base = base.substr(0, base.find('\0'));

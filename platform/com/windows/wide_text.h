@@ -1,14 +1,14 @@
 // Narrow text to and from the platform's wide text on Windows, for the seams that hand narrow text
 // to the system (file names above all). Narrow text inside the components is UTF-8, as on Linux;
 // narrow text that is not valid UTF-8 came from the system or a client in the ANSI code page and is
-// read through it. Header-only, so that a component's core uses it without the object frame.
+// read through it. Header-only, so that any layer's Windows seam uses it without a library.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-namespace zemra::frame {
+namespace zemra::com {
 
 // True when `text` is valid UTF-8 as a whole (the empty text is).
 inline bool IsUtf8(const char* text, size_t length) {
@@ -44,4 +44,4 @@ inline std::string AsUtf8(const std::string& text) {
   return IsUtf8(text.data(), text.size()) ? text : Utf8Of(WideOf(text));
 }
 
-}  // namespace zemra::frame
+}  // namespace zemra::com
