@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include "platform/odbc/driver_text.h"
 #include "platform/odbc/dsn_profile.h"
 
 namespace {
 
 using zemra::odbc::DataSourceSetting;
+using zemra::odbc::ToDriverText;
 
 constexpr REGSAM kView = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
 const wchar_t kSection[] = L"Software\\ODBC\\ODBC.INI\\ZemraProfileTest";
@@ -39,6 +41,16 @@ TEST(DataSourceSetting, UserThenSystemDataSources) {
   EXPECT_EQ(DataSourceSetting("NoSuchDataSource", "Timeout", "fallback"), "fallback");
   Drop(HKEY_CURRENT_USER);
   Drop(HKEY_LOCAL_MACHINE);
+}
+
+// Login texts reach the driver manager's ANSI calls in the ANSI code page (1252 in a western
+// Windows and in Wine); text that is not UTF-8 is passed as it stands.
+TEST(DriverText, Utf8BecomesTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+  EXPECT_EQ(ToDriverText("plain"), "plain");
+  EXPECT_EQ(ToDriverText("p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC"), "p\xE4ssw\xF6rd \x80");
+  EXPECT_EQ(ToDriverText("caf\xE9"), "caf\xE9");
+  EXPECT_EQ(ToDriverText(""), "");
 }
 
 }  // namespace
