@@ -127,4 +127,7 @@ std::string RegistrationLogPath() { return TextSetting(kRegistrationLogSetting.n
 
 void PrepareRegistrationLogFolder(const std::string&) {}
 
+// By its wide name, so that any name survives.
+FILE* OpenRegistrationLog(const std::string& logPath) { return _wfopen(WideOf(logPath).c_str(), L"w+"); }
+
 }  // namespace zemra::frame
