@@ -52,7 +52,7 @@ function(zemra_windows_component name)
   set(ZEMRA_TLB ${CMAKE_CURRENT_BINARY_DIR}/${name}.tlb)
   add_custom_command(OUTPUT ${idl}
     COMMAND ${ZEMRA_WRITE_IDL} ${name} > ${idl}
-    DEPENDS zemra_write_idl ${ZEMRA_ROOT}/frame/definitions/interface_tables.cpp ${ZEMRA_ROOT}/frame/definitions/identity.h
+    DEPENDS zemra_write_idl ${ZEMRA_WRITE_IDL} ${ZEMRA_ROOT}/frame/definitions/interface_tables.cpp ${ZEMRA_ROOT}/frame/definitions/identity.h
     COMMENT "Writing ${name}.idl")
   add_custom_command(OUTPUT ${ZEMRA_TLB}
     COMMAND ${ZEMRA_WIDL} ${ZEMRA_WIDL_FLAGS} -I${ZEMRA_WINE_IDL_DIR} -L${ZEMRA_STDOLE_DIR} -t -o ${ZEMRA_TLB} ${idl}
@@ -61,7 +61,7 @@ function(zemra_windows_component name)
   set(ZEMRA_RGS ${CMAKE_CURRENT_BINARY_DIR}/${name}.rgs)
   add_custom_command(OUTPUT ${ZEMRA_RGS}
     COMMAND ${ZEMRA_WRITE_IDL} --rgs ${name} > ${ZEMRA_RGS}
-    DEPENDS zemra_write_idl ${ZEMRA_ROOT}/frame/definitions/interface_tables.cpp ${ZEMRA_ROOT}/frame/definitions/identity.h
+    DEPENDS zemra_write_idl ${ZEMRA_WRITE_IDL} ${ZEMRA_ROOT}/frame/definitions/interface_tables.cpp ${ZEMRA_ROOT}/frame/definitions/identity.h
     COMMENT "Writing ${name}.rgs")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
   configure_file(${ZEMRA_ROOT}/cmake/version_info.rc.in ${rc} @ONLY)
@@ -81,7 +81,8 @@ endfunction()
 function(zemra_windows_finish)
   set_property(TARGET zemra_asp PROPERTY SOURCES ${ZEMRA_ROOT}/platform/asp/page_objects.cpp)
   zemra_windows_swap(zemra_odbc platform/odbc dsn_profile.cpp dsn_profile_windows.cpp)
-  target_link_libraries(zemra_odbc PUBLIC odbccp32)
+  zemra_windows_swap(zemra_odbc platform/odbc driver_text.cpp driver_text_windows.cpp)
+  target_link_libraries(zemra_odbc PUBLIC advapi32)
   zemra_windows_swap(zemra_net platform/net tcp_connection.cpp tcp_connection_windows.cpp)
   target_link_libraries(zemra_net PUBLIC ws2_32)
   zemra_windows_swap(zemra_upload_core upload spool_file.cpp spool_file_windows.cpp)

@@ -29,7 +29,7 @@ HRESULT RegisterServer(const ComponentIdentity& id) {
   if (!id.writesRegistrationLog) return RegisterComponent(id, ThisLibraryPath());
   std::string logPath = RegistrationLogPath();
   PrepareRegistrationLogFolder(logPath);
-  FILE* log = std::fopen(logPath.c_str(), "w+");
+  FILE* log = OpenRegistrationLog(logPath);
   if (log != nullptr) {
     std::fputs("FileCreated\n", log);
     std::fflush(log);

@@ -2,6 +2,7 @@
 // (replaced whole), the type library and the interface, as a registering platform writes them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "frame/definitions/identity.h"
@@ -28,5 +29,7 @@ HRESULT UnregisterServer(const ComponentIdentity& id);
 std::string RegistrationLogPath();
 // Makes the folders on the way to the log where the platform may lack them.
 void PrepareRegistrationLogFolder(const std::string& logPath);
+// Opens the log (a UTF-8 path) for writing from its start, as text; null when it cannot be.
+FILE* OpenRegistrationLog(const std::string& logPath);
 
 }  // namespace zemra::frame

@@ -75,4 +75,6 @@ std::string RegistrationLogPath() {
 
 void PrepareRegistrationLogFolder(const std::string& logPath) { MakeParentFolders(logPath); }
 
+FILE* OpenRegistrationLog(const std::string& logPath) { return std::fopen(logPath.c_str(), "w+"); }
+
 }  // namespace zemra::frame

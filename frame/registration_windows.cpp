@@ -6,23 +6,24 @@
 #include "frame/registration.h"
 #include "frame/settings.h"
 #include "frame/windows/wide_path.h"
+#include "platform/com/windows/wide_text.h"
 #include "platform/com/com_ptr.h"
 
 namespace zemra::frame {
+
+using zemra::com::WideOf;
 
 using zemra::com::CComPtr;
 using zemra::com::GuidFromString;
 using zemra::settings::TextSetting;
 
+// The type library is language-neutral, so that a client of any locale loads it.
+constexpr LCID kTypeLibraryLcid = LOCALE_NEUTRAL;
+constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], size);
-  return out;
-}
+std::wstring Wide(const std::string& text) { return WideOf(text); }
 
 // Creates `key` under HKEY_CLASSES_ROOT and sets its value `name` ("" for the default) to `value`;
 // returns the registry's failure as an HRESULT.
@@ -61,6 +62,18 @@ HRESULT RegisterTypeLibrary(const std::wstring& libraryPath) {
   return RegisterTypeLib(library, const_cast<LPOLESTR>(libraryPath.c_str()), const_cast<LPOLESTR>(helpDir.c_str()));
 }
 
+// True when the registry view of the other architecture (the 32-bit one for a 64-bit library and
+// the other way round) holds the class key's InprocServer32. On a 32-bit system there is one view,
+// whose class key the caller has already removed.
+bool OtherViewHasClass(const std::wstring& clsidKey) {
+  const REGSAM otherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  const std::wstring key = L"Software\\Classes\\" + clsidKey + L"\\InprocServer32";
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | otherView, &handle) != ERROR_SUCCESS) return false;
+  RegCloseKey(handle);
+  return true;
+}
+
 }  // namespace
 
 HRESULT RegisterComponent(const ComponentIdentity& id, const std::string& libraryPath) {
@@ -89,19 +102,32 @@ HRESULT RegisterComponent(const ComponentIdentity& id, const std::string& librar
   step(CreateKey(clsidKey + L"\\Programmable"));
   step(SetValue(clsidKey + L"\\InprocServer32", L"", path));
   step(SetValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", Wide(id.threadingModel)));
+  step(SetValue(clsidKey + L"\\TypeLib", L"", Wide(id.libid)));
+  step(SetValue(clsidKey + L"\\Version", L"", L"1.0"));
   if (FAILED(hr)) return hr;
   return RegisterTypeLibrary(path);
 }
 
 void UnregisterComponent(const ComponentIdentity& id) {
+  const std::wstring clsidKey = L"CLSID\\" + Wide(id.clsid);
+  DeleteTree(clsidKey);
+  // ProgIDs, interfaces and the type library's key are shared by the 32-bit and the 64-bit
+  // registration; while the other architecture's class is registered, they stay for it, and only
+  // this architecture's entry of the type library goes.
+  if (OtherViewHasClass(clsidKey)) {
+    DeleteTree(L"TypeLib\\" + Wide(id.libid) + L"\\1.0\\0\\" + (kSysKind == SYS_WIN64 ? L"win64" : L"win32"));
+    return;
+  }
   DeleteTree(Wide(id.progId));
   DeleteTree(Wide(id.versionIndependentProgId));
-  DeleteTree(L"CLSID\\" + Wide(id.clsid));
-  UnRegisterTypeLib(GuidFromString(id.libid), 1, 0, 0x409, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
+  UnRegisterTypeLib(GuidFromString(id.libid), 1, 0, kTypeLibraryLcid, kSysKind);
 }
 
 std::string RegistrationLogPath() { return TextSetting(kRegistrationLogSetting.name, "c:\\reg.txt"); }
 
 void PrepareRegistrationLogFolder(const std::string&) {}
+
+// By its wide name, so that any name survives.
+FILE* OpenRegistrationLog(const std::string& logPath) { return _wfopen(WideOf(logPath).c_str(), L"w+"); }
 
 }  // namespace zemra::frame

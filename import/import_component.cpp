@@ -42,7 +42,12 @@ HRESULT GiveList(const std::string& list, BSTR* pVal) {
 
 }  // namespace
 
-STDMETHODIMP CImport::Import(BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, INT*) { return S_OK; }
+// Does nothing; its result is written as 0 all the same, so an early-bound caller reads what a
+// late-bound one sees rather than whatever its variable held.
+STDMETHODIMP CImport::Import(BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, INT* RetVal) {
+  if (RetVal != nullptr) *RetVal = 0;
+  return S_OK;
+}
 
 STDMETHODIMP CImport::ImportToORLO(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDSN, BSTR WQUID, BSTR WQPWD,
                                    LONG MSPROJID, INT* RetVal) {

@@ -20,7 +20,7 @@ class CImport : public IImport {
   static const InterfaceDesc& Desc() { return kIImportDesc; }
   static const ComponentIdentity& Identity() { return kImportIdentity; }
 
-  // Does nothing; RetVal is not set.
+  // Does nothing; RetVal is 0.
   STDMETHODIMP Import(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDSN, BSTR WQUID, BSTR WQPWD, BSTR MSPROJID,
                       INT* RetVal) override;
   STDMETHODIMP ImportToORLO(BSTR MSDSN, BSTR MSUID, BSTR MSPWD, BSTR WQDSN, BSTR WQUID, BSTR WQPWD, LONG MSPROJID,

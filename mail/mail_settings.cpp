@@ -3,6 +3,7 @@
 #include "mail/mail_settings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -91,7 +92,8 @@ bool SmtpPassword(std::string& password) {
   }
   const std::string path = ReadSetting(kSmtpPasswordFileSetting);
   if (path.empty()) return true;
-  std::ifstream in(path, std::ios::binary);
+  // The path is UTF-8: taken as such, the file is opened by its wide name on Windows.
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   if (!in) return false;
   std::getline(in, password);
   if (!password.empty() && password.back() == '\r') password.pop_back();

@@ -89,8 +89,11 @@ std::string PartText(const std::string& text, bool quotedPrintable) {
 // or a pipe named by mistake could block the call or never end.
 bool ReadRegularFile(const std::string& path, std::string& content) {
   std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
+  if (path.empty()) return false;
+  // The path is UTF-8: taken as such, the file is opened by its wide name on Windows.
+  const std::filesystem::path file = std::filesystem::u8path(path);
+  if (!std::filesystem::is_regular_file(file, error)) return false;
+  std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();

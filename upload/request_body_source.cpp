@@ -27,7 +27,7 @@ std::string RequestBodySource::ServerVariable(const std::string& name) {
 }
 
 bool RequestBodySource::TotalBytes(long* total) {
-  long n = 0;
+  LONG n = 0;
   if (FAILED(m_request->get_TotalBytes(&n))) return false;
   *total = n;
   return true;

@@ -1,6 +1,7 @@
-// The spool file on Windows: "upload0<N>.txt" in the root of the current drive (or in the folder
-// that ZEMRA_SPOOL_DIR names), created with CREATE_NEW so that nothing of that name (a file or a
-// planted reparse point) is ever opened, and kept open read-write so the mapping needs no second open.
+// The spool file on Windows: "upload0<N>.txt" in the folder that ZEMRA_SPOOL_DIR names, else in the
+// root of the current drive when it can be written, else in the process's temp folder; created with
+// CREATE_NEW so that nothing of that name (a file or a planted reparse point) is ever opened, and
+// kept open read-write so the mapping needs no second open.
 #include <windows.h>
 
 #include <direct.h>
@@ -13,20 +14,51 @@
 #include <optional>
 
 #include "frame/settings.h"
+#include "platform/com/windows/wide_text.h"
 #include "upload/spool_file.h"
+#include "upload/spool_folder_windows.h"
 
 namespace zemra::upload {
+
+using zemra::com::Utf8Of;
+using zemra::com::WideOf;
 
 using zemra::frame::kSpoolDirSetting;
 using zemra::settings::Setting;
 
+namespace {
+
+// Whether this process can create a file in `folder`: a probe made and gone at once.
+bool CanCreateIn(const std::string& folder) {
+  const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+  const std::string probe = folder + (separated ? "" : "\\") + "zemra-probe-" + std::to_string(GetCurrentProcessId()) +
+                            "-" + std::to_string(GetTickCount()) + ".tmp";
+  const HANDLE file = CreateFileW(WideOf(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
+std::string SpoolFolderIn(const std::string& preferred) {
+  if (CanCreateIn(preferred)) return preferred;
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  return n > 0 && n <= MAX_PATH ? Utf8Of(std::wstring(temp, n)) : preferred;
+}
+
 std::string SpoolDirectory() {
   if (std::optional<std::string> folder = Setting(kSpoolDirSetting.name)) return *folder;
-  // The drive of the current directory ("D:" for D:\web\scripts); its root takes the spool files.
-  char* current = _getcwd(nullptr, 0);
-  std::string drive = current != nullptr && current[0] != '\0' && current[1] == ':' ? std::string(current, 2) : "C:";
+  // The drive of the current directory ("D:" for D:\web\scripts): its root takes the spool files
+  // when this process may write there; a web server's worker account usually may not.
+  wchar_t* current = _wgetcwd(nullptr, 0);
+  std::string drive = current != nullptr && current[0] != L'\0' && current[1] == L':'
+                          ? Utf8Of(std::wstring(current, 2))
+                          : "C:";
   std::free(current);
-  return drive;
+  return SpoolFolderIn(drive);
 }
 
 SpoolFile::~SpoolFile() { Close(); }
@@ -38,13 +70,13 @@ bool SpoolFile::Create(const std::string& folder) {
   const std::string prefix = folder + (separated ? "" : "\\") + "upload0";
   for (unsigned long n = 1; n != 0; ++n) {
     std::string path = prefix + std::to_string(n) + ".txt";
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    const HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
       if (fd < 0) {
         CloseHandle(file);
-        DeleteFileA(path.c_str());
+        DeleteFileW(WideOf(path).c_str());
         return false;
       }
       m_fd = fd;
@@ -83,7 +115,7 @@ void SpoolFile::Close() {
 
 void SpoolFile::Remove() {
   Close();
-  if (!m_path.empty()) DeleteFileA(m_path.c_str());
+  if (!m_path.empty()) DeleteFileW(WideOf(m_path).c_str());
 }
 
 }  // namespace zemra::upload

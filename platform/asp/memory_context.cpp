@@ -77,7 +77,7 @@ STDMETHODIMP MemoryRequest::get_ServerVariables(IRequestDictionary** out) {
   return S_OK;
 }
 
-STDMETHODIMP MemoryRequest::get_TotalBytes(long* total) {
+STDMETHODIMP MemoryRequest::get_TotalBytes(LONG* total) {
   if (total == nullptr) return E_POINTER;
   *total = m_total;
   return S_OK;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/asp/dispatch_object.h"
+#include "platform/asp/page_object_slots.h"
 #include "platform/asp/page_objects.h"
 
 namespace zemra::asp {
@@ -64,7 +65,7 @@ class MemoryRequest final : public PageObject<IRequest> {
   STDMETHODIMP get_ServerVariables(IRequestDictionary** out) override;
   STDMETHODIMP get_ClientCertificate(IRequestDictionary**) override { return E_NOTIMPL; }
   STDMETHODIMP get_Cookies(IRequestDictionary**) override { return E_NOTIMPL; }
-  STDMETHODIMP get_TotalBytes(long* total) override;
+  STDMETHODIMP get_TotalBytes(LONG* total) override;
   STDMETHODIMP BinaryRead(VARIANT* count, VARIANT* result) override;
 
  private:
@@ -78,21 +79,21 @@ class MemoryRequest final : public PageObject<IRequest> {
   std::vector<long> m_readsAsked;
 };
 
-class MemoryResponse final : public PageObject<IResponse> {
+class MemoryResponse final : public ResponseSlots<PageObject<IResponse>> {
  public:
-  MemoryResponse() : PageObject(IID_IResponse) {}
+  MemoryResponse() : ResponseSlots(IID_IResponse) {}
 };
-class MemoryServer final : public PageObject<IServer> {
+class MemoryServer final : public ServerSlots<PageObject<IServer>> {
  public:
-  MemoryServer() : PageObject(IID_IServer) {}
+  MemoryServer() : ServerSlots(IID_IServer) {}
 };
-class MemorySession final : public PageObject<ISessionObject> {
+class MemorySession final : public SessionSlots<PageObject<ISessionObject>> {
  public:
-  MemorySession() : PageObject(IID_ISessionObject) {}
+  MemorySession() : SessionSlots(IID_ISessionObject) {}
 };
-class MemoryApplication final : public PageObject<IApplicationObject> {
+class MemoryApplication final : public ApplicationSlots<PageObject<IApplicationObject>> {
  public:
-  MemoryApplication() : PageObject(IID_IApplicationObject) {}
+  MemoryApplication() : ApplicationSlots(IID_IApplicationObject) {}
 };
 
 enum class PageGetter { kRequest, kResponse, kServer, kSession, kApplication };

@@ -210,7 +210,7 @@ STDMETHODIMP ScriptRequest::get_ServerVariables(IRequestDictionary** out) { retu
 STDMETHODIMP ScriptRequest::get_ClientCertificate(IRequestDictionary** out) { return Give(m_empty, out); }
 STDMETHODIMP ScriptRequest::get_Cookies(IRequestDictionary** out) { return Give(m_cookies, out); }
 
-STDMETHODIMP ScriptRequest::get_TotalBytes(long* total) {
+STDMETHODIMP ScriptRequest::get_TotalBytes(LONG* total) {
   if (total == nullptr) return E_POINTER;
   *total = m_parts.totalBytes;
   return S_OK;

@@ -35,7 +35,7 @@ class ScriptRequest final : public AutomationObject<IRequest> {
   STDMETHODIMP get_ServerVariables(IRequestDictionary** out) override;
   STDMETHODIMP get_ClientCertificate(IRequestDictionary** out) override;
   STDMETHODIMP get_Cookies(IRequestDictionary** out) override;
-  STDMETHODIMP get_TotalBytes(long* total) override;
+  STDMETHODIMP get_TotalBytes(LONG* total) override;
   STDMETHODIMP BinaryRead(VARIANT* count, VARIANT* result) override;
 
  protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/asp/automation_object.h"
+#include "platform/asp/page_object_slots.h"
 #include "platform/asp/page_objects.h"
 
 namespace zemra::asp {
@@ -27,7 +28,7 @@ struct ResponseOutput {
   std::string body;
 };
 
-class ScriptResponse final : public AutomationObject<IResponse> {
+class ScriptResponse final : public ResponseSlots<AutomationObject<IResponse>> {
  public:
   // `onEnd` runs once when the page calls End or Redirect: the host stops the script there.
   explicit ScriptResponse(std::function<void()> onEnd);

@@ -49,14 +49,14 @@ std::string ComponentError() {
 }
 
 ScriptServer::ScriptServer(ServerHooks hooks)
-    : AutomationObject(IID_IServer, {{"CreateObject", kCreateObject, MemberKind::kMethod},
-                                     {"HTMLEncode", kHtmlEncode, MemberKind::kMethod},
-                                     {"URLEncode", kUrlEncode, MemberKind::kMethod},
-                                     {"URLPathEncode", kUrlPathEncode, MemberKind::kMethod},
-                                     {"MapPath", kMapPath, MemberKind::kMethod},
-                                     {"ScriptTimeout", kScriptTimeout, MemberKind::kProperty},
-                                     {"UploadedFile", kUploadedFile, MemberKind::kMethod},
-                                     {"GetComponentError", kGetComponentError, MemberKind::kMethod}}),
+    : ServerSlots(IID_IServer, {{"CreateObject", kCreateObject, MemberKind::kMethod},
+                                {"HTMLEncode", kHtmlEncode, MemberKind::kMethod},
+                                {"URLEncode", kUrlEncode, MemberKind::kMethod},
+                                {"URLPathEncode", kUrlPathEncode, MemberKind::kMethod},
+                                {"MapPath", kMapPath, MemberKind::kMethod},
+                                {"ScriptTimeout", kScriptTimeout, MemberKind::kProperty},
+                                {"UploadedFile", kUploadedFile, MemberKind::kMethod},
+                                {"GetComponentError", kGetComponentError, MemberKind::kMethod}}),
       m_hooks(std::move(hooks)) {
   // A page starts without the reason a component gave an earlier page on this thread.
   SetErrorInfo(0, nullptr);

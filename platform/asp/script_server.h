@@ -11,6 +11,7 @@
 
 #include "platform/asp/automation_object.h"
 #include "platform/asp/html_encode.h"
+#include "platform/asp/page_object_slots.h"
 #include "platform/asp/page_objects.h"
 #include "platform/com/com_ptr.h"
 
@@ -31,7 +32,7 @@ struct ServerHooks {
   std::function<std::string(const std::string& name)> uploadedFile;
 };
 
-class ScriptServer final : public AutomationObject<IServer> {
+class ScriptServer final : public ServerSlots<AutomationObject<IServer>> {
  public:
   explicit ScriptServer(ServerHooks hooks);
   ~ScriptServer() override;

@@ -69,15 +69,15 @@ HRESULT CallValueMember(ValueStore& store, IDispatch* self, DISPID id, bool put,
 
 ScriptSession::ScriptSession(SessionStore* store, std::string cookieId, std::string cookieName,
                              std::function<void(const std::string&)> setCookie, std::string clientAddress)
-    : AutomationObject(IID_ISessionObject, {{"Item", kItem, MemberKind::kProperty},
-                                            {"Contents", kContents, MemberKind::kProperty},
-                                            {"Remove", kRemove, MemberKind::kMethod},
-                                            {"RemoveAll", kRemoveAll, MemberKind::kMethod},
-                                            {"Count", kCount, MemberKind::kProperty},
-                                            {"Key", kKey, MemberKind::kProperty},
-                                            {"SessionID", kSessionId, MemberKind::kProperty},
-                                            {"Timeout", kTimeout, MemberKind::kProperty},
-                                            {"Abandon", kAbandon, MemberKind::kMethod}}),
+    : SessionSlots(IID_ISessionObject, {{"Item", kItem, MemberKind::kProperty},
+                                        {"Contents", kContents, MemberKind::kProperty},
+                                        {"Remove", kRemove, MemberKind::kMethod},
+                                        {"RemoveAll", kRemoveAll, MemberKind::kMethod},
+                                        {"Count", kCount, MemberKind::kProperty},
+                                        {"Key", kKey, MemberKind::kProperty},
+                                        {"SessionID", kSessionId, MemberKind::kProperty},
+                                        {"Timeout", kTimeout, MemberKind::kProperty},
+                                        {"Abandon", kAbandon, MemberKind::kMethod}}),
       m_store(store),
       m_cookieId(std::move(cookieId)),
       m_cookieName(std::move(cookieName)),
@@ -144,7 +144,7 @@ HRESULT ScriptSession::Call(DISPID id, bool put, const CallArgs& args, VARIANT* 
 }
 
 ScriptApplication::ScriptApplication(ApplicationState* state, std::function<bool()> stop)
-    : AutomationObject(IID_IApplicationObject, {{"Item", kItem, MemberKind::kProperty},
+    : ApplicationSlots(IID_IApplicationObject, {{"Item", kItem, MemberKind::kProperty},
                                                 {"Contents", kContents, MemberKind::kProperty},
                                                 {"Remove", kRemove, MemberKind::kMethod},
                                                 {"RemoveAll", kRemoveAll, MemberKind::kMethod},

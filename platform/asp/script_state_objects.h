@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/asp/automation_object.h"
+#include "platform/asp/page_object_slots.h"
 #include "platform/asp/page_objects.h"
 #include "platform/asp/page_state.h"
 
 namespace zemra::asp {
 
-class ScriptSession final : public AutomationObject<ISessionObject> {
+class ScriptSession final : public SessionSlots<AutomationObject<ISessionObject>> {
  public:
   // `cookieId` is the id the request's cookie named ("" when none); `setCookie` receives the
   // Set-Cookie value when a new session is made for the client at `clientAddress`.
@@ -39,7 +40,7 @@ class ScriptSession final : public AutomationObject<ISessionObject> {
   std::shared_ptr<SessionState> m_state;
 };
 
-class ScriptApplication final : public AutomationObject<IApplicationObject> {
+class ScriptApplication final : public ApplicationSlots<AutomationObject<IApplicationObject>> {
  public:
   // `stop` tells a waiting Lock or write to give up (the page was stopped).
   ScriptApplication(ApplicationState* state, std::function<bool()> stop);

@@ -24,6 +24,7 @@ typedef unsigned int UINT;
 typedef int BOOL;
 typedef float FLOAT;
 typedef double DOUBLE;
+typedef double DATE;  // days since 30 December 1899, the day's time as the fraction
 typedef int32_t DISPID;
 typedef int32_t MEMBERID;
 typedef uint32_t LCID;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/odbc/connection_string.h"
+#include "platform/odbc/driver_text.h"
 #include "platform/odbc/dsn_profile.h"
 #include "platform/odbc/insert_params.h"
 #include "platform/odbc/odbc_error.h"
@@ -59,13 +60,14 @@ BOOL CDatabase::OpenDataSource(const std::string& dsn, const std::string& uid,
     if (value->find('\0') != std::string::npos || value->size() > kMaxLoginValue)
       throw CDBException("HY090", 0, "user name or password cannot be passed");
   }
+  const std::string driverDsn = ToDriverText(dsn), driverUid = ToDriverText(uid), driverPwd = ToDriverText(pwd);
   OpenOrClose([&] {
     // SQLConnect never shows a dialog: there is nothing to prompt with.
     Connect(
         [&](void* hdbc) {
-          return SQLConnect(Dbc(hdbc), Chars(dsn), static_cast<SQLSMALLINT>(dsn.size()), Chars(uid),
-                            static_cast<SQLSMALLINT>(uid.size()), Chars(pwd),
-                            static_cast<SQLSMALLINT>(pwd.size()));
+          return SQLConnect(Dbc(hdbc), Chars(driverDsn), static_cast<SQLSMALLINT>(driverDsn.size()),
+                            Chars(driverUid), static_cast<SQLSMALLINT>(driverUid.size()), Chars(driverPwd),
+                            static_cast<SQLSMALLINT>(driverPwd.size()));
         },
         "SQLConnect");
     if (m_dialect == Dialect::kSqlite) {

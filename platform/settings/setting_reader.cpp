@@ -1,22 +1,20 @@
-// The environment read through the C runtime, on every call, so that a changed variable takes
-// effect for the next use; nothing is cached.
+// The rules every setting shares, over the platform's source of settings (setting_source.h), read
+// on every call, so that a changed value takes effect for the next use; nothing is cached.
 #include "platform/settings/setting_reader.h"
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/settings/setting_source.h"
+
 namespace zemra::settings {
 
-std::optional<std::string> RawSetting(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
+std::optional<std::string> RawSetting(const char* name) { return ReadSettingSource(name); }
 
 std::optional<std::string> Setting(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
+  std::optional<std::string> value = ReadSettingSource(name);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
 }
 
 std::string TextSetting(const char* name, const std::string& fallback) {
@@ -31,13 +29,14 @@ std::string PathSetting(std::initializer_list<const char*> names, const std::str
 }
 
 long IntegerSetting(const char* name, long least, long most, long fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fallback;
+  const std::optional<std::string> value = Setting(name);
+  if (!value) return fallback;
+  const char* text = value->c_str();
   char* end = nullptr;
   errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < least || value > most) return fallback;
-  return value;
+  const long number = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || number < least || number > most) return fallback;
+  return number;
 }
 
 }  // namespace zemra::settings

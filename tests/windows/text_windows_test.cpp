@@ -1,6 +1,6 @@
-// The text conversions with the process's ANSI code page: cut at NUL or kept whole, null and empty
-// texts, and for code page 1252 (what Wine and a western Windows give) the letters at 0x80-0x9F both
-// ways.
+// The text conversions on Windows: cut at NUL or kept whole, null and empty texts, UTF-8 both ways
+// for Latin, Cyrillic, CJK and emoji, and narrow text that is not UTF-8 read through the ANSI code
+// page.
 #include <gtest/gtest.h>
 
 #include "frame/text.h"
@@ -38,18 +38,18 @@ TEST(ToWideResult, EmptyIsAnEmptyStringNotNull) {
   SysFreeString(w);
 }
 
-TEST(AnsiCodePage, Windows1252BothWays) {
-  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+TEST(NarrowText, Utf8BothWays) {
   struct Case {
     const char* narrow;
     const wchar_t* wide;
   };
   const Case cases[] = {
       {"abc", L"abc"},
-      {"M\xFCller", L"M\u00fcller"},
-      {"\xE9", L"\u00e9"},
-      {"\x80", L"\u20ac"},  // the euro sign of the code page, not the control character U+0080
-      {"\x93quoted\x94", L"\u201cquoted\u201d"},
+      {"R\xC3\xA9sum\xC3\xA9", L"R\u00e9sum\u00e9"},
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", L"\u041f\u0440\u0438\u0432\u0435\u0442"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", L"\u65e5\u672c"},
+      {"\xF0\x9F\x98\x80", L"\U0001F600"},
+      {"\xE2\x82\xAC", L"\u20ac"},
   };
   for (const auto& c : cases) {
     BSTR w = ToWideResult(c.narrow);
@@ -58,9 +58,33 @@ TEST(AnsiCodePage, Windows1252BothWays) {
     EXPECT_EQ(ToNarrow(w), c.narrow);
     SysFreeString(w);
   }
-  // A character the code page cannot show is replaced as the platform's converter does it.
-  Bstr cyrillic(L"\u0416", 1);
-  EXPECT_EQ(ToNarrow(cyrillic.text), "?");
+  // An unpaired surrogate becomes U+FFFD, as on Linux.
+  const wchar_t lone[] = {L'a', 0xD800, L'b'};
+  Bstr unpaired(lone, 3);
+  EXPECT_EQ(ToNarrow(unpaired.text), "a\xEF\xBF\xBD" "b");
+}
+
+// Text that is not valid UTF-8 came in the ANSI code page: code page 1252 is what Wine and a
+// western Windows give, with its letters at 0x80-0x9F.
+TEST(NarrowText, NotUtf8IsReadThroughTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+  struct Case {
+    const char* narrow;
+    const wchar_t* wide;
+  };
+  const Case cases[] = {
+      {"M\xFCller", L"M\u00fcller"},
+      {"\xE9", L"\u00e9"},
+      {"\x80", L"\u20ac"},  // the euro sign of the code page, not the control character U+0080
+      {"\x93quoted\x94", L"\u201cquoted\u201d"},
+      {"caf\xC3", L"caf\u00c3"},  // a UTF-8 sequence cut short
+  };
+  for (const auto& c : cases) {
+    BSTR w = ToWideResult(c.narrow);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Wide(w), c.wide) << c.narrow;
+    SysFreeString(w);
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_P(TypeLibraryTest, LibraryAndClassAsTheIdentitySays) {
   EXPECT_EQ(attr->guid, GuidFromString(id.libid));
   EXPECT_EQ(attr->wMajorVerNum, 1);
   EXPECT_EQ(attr->wMinorVerNum, 0);
-  EXPECT_EQ(attr->lcid, 0x409u);
+  EXPECT_EQ(attr->lcid, 0u);  // language-neutral: every locale loads it
   m_library->ReleaseTLibAttr(attr);
   OwnedText name, doc;
   ASSERT_EQ(m_library->GetDocumentation(-1, &name.text, &doc.text, nullptr, nullptr), S_OK);

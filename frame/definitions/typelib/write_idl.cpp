@@ -74,7 +74,7 @@ void Write(const Component& c) {
   const InterfaceDesc& desc = *c.desc;
   std::printf("// Generated from the component's identity and member table; do not edit.\n");
   std::printf("import \"oaidl.idl\";\nimport \"ocidl.idl\";\n\n");
-  std::printf("[\n  uuid(%s),\n  version(1.0),\n  lcid(0x409),\n  helpstring(\"%s\")\n]\nlibrary %s\n{\n",
+  std::printf("[\n  uuid(%s),\n  version(1.0),\n  lcid(0),\n  helpstring(\"%s\")\n]\nlibrary %s\n{\n",
               Bare(id.libid).c_str(), id.typeLibraryHelp, id.typeLibrary);
   std::printf("  importlib(\"stdole2.tlb\");\n\n");
   std::printf("  [\n    object,\n    uuid(%s),\n    dual,\n    oleautomation,\n    helpstring(\"%s\"),\n"
