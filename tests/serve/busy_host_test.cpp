@@ -111,7 +111,10 @@ TEST_F(BusyHost, BodiesThatWentQuietAfterABurstAreClosedOnceTheWindowFallsShort)
 }
 
 TEST_F(BusyHost, ANormalRequestIsAnsweredBesideSlowBodiesAndBodiesThatNeverCome) {
-  Start({});  // the default limits: 64 workers
+  // The default limits (64 workers), but for the cap on connections still sending headers: all 264
+  // come from one address, and on a loaded machine the host may not yet have read the headers of
+  // many of them when the next ones arrive (that cap has a test of its own below).
+  Start({"--max-header-connections-per-address", "1000", "--max-header-connections", "1000"});
   // 64 uploads that sent a megabyte each and went quiet, 200 that sent their headers only.
   Connections slow = Open(m_server->Port(), 64, UploadHead(20 << 20) + UploadBody(1 << 20));
   Connections headersOnly = Open(m_server->Port(), 200, UploadHead(20 << 20));
