@@ -23,6 +23,13 @@ using zemra::odbc::NextNumberAfterMaximum;
 using zemra::odbc::QuoteSqlText;
 using zemra::odbc::TransactionGuard;
 
+namespace {
+
+// The writer lock of the exchange tables' ids, the same in every export (see writer_lock.h).
+constexpr long long kExchangeIdsLock = 0x7a656d7261'0001;
+
+}  // namespace
+
 int Exporter::ExportData(const std::string& sourceDsn, const std::string& sourceUid,
                          const std::string& sourcePwd, const std::string& destDsn,
                          const std::string& destUid, const std::string& destPwd, long projectId) {
@@ -62,6 +69,9 @@ int Exporter::Run(const DataSourceLogin& source, const DataSourceLogin& destinat
     if (!m_dbDestination.OpenDataSource(destination, CDatabase::noOdbcDialog))
       return kExportDestinationFailed;
     TransactionGuard transaction(m_dbDestination);
+    // Before the first maximum is read: exports into the same exchange database take their ids
+    // one after another. Waiting in vain is a failure to begin the transaction.
+    m_dbDestination.LockWriters(kExchangeIdsLock);
     int rc = ExportProject();
     if (rc != kExportOk)
       transaction.Rollback();

@@ -21,6 +21,13 @@ using zemra::odbc::DataSourceLogin;
 using zemra::odbc::NextNumberAfterMaximum;
 using zemra::odbc::TransactionGuard;
 
+namespace {
+
+// The writer lock of the product tables' numbers, the same in every import (see writer_lock.h).
+constexpr long long kProductNumbersLock = 0x7a656d7261'0002;
+
+}  // namespace
+
 Importer::Importer() = default;
 
 Importer::~Importer() = default;
@@ -85,6 +92,9 @@ int Importer::Run(const DataSourceLogin& exchange, const DataSourceLogin& produc
     // consistent state of it, and SQLite takes its lock once instead of once per query.
     TransactionGuard snapshot(m_dbExchange, TransactionGuard::kSnapshot);
     TransactionGuard transaction(m_dbProduct);
+    // Before the first maximum is read (and the first name check): imports into the same product
+    // database take their numbers and names one after another.
+    m_dbProduct.LockWriters(kProductNumbersLock);
     int retVal = RunSteps();
     // Every read is done. The snapshot ends before the product side commits, so that a product
     // database in the same SQLite file is not held up by the exchange connection's lock.

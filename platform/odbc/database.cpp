@@ -15,6 +15,7 @@
 #include "platform/odbc/insert_params.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
+#include "platform/odbc/writer_lock.h"
 
 namespace zemra::odbc {
 
@@ -33,12 +34,14 @@ constexpr size_t kMaxLoginValue = 32767;
 
 // The SQLite result code that the SQLite driver reports as the native error of a refused lock.
 constexpr long kSqliteBusy = 5;
-// The wait of a data source that names no Timeout: the SQLite driver's own default.
-constexpr const char* kDefaultSqliteTimeoutMs = "100000";
+// The wait of a data source that names no Timeout: the SQLite driver's own default, taken for
+// PostgreSQL's lock waits too, so that the one setting means the same on both.
+constexpr const char* kDefaultTimeoutMs = "100000";
 
-// The Timeout (milliseconds) that the odbc.ini section of dsn gives the SQLite driver.
-long SqliteBusyTimeout(const std::string& dsn) {
-  std::string value = DataSourceSetting(dsn, "Timeout", kDefaultSqliteTimeoutMs);
+// The Timeout (milliseconds) that the odbc.ini section of dsn gives: the SQLite driver's busy wait,
+// and on PostgreSQL the longest wait for another job's writer lock.
+long DataSourceTimeout(const std::string& dsn) {
+  std::string value = DataSourceSetting(dsn, "Timeout", kDefaultTimeoutMs);
   char* end = nullptr;
   long ms = std::strtol(value.c_str(), &end, 10);
   return end != value.c_str() && ms > 0 ? ms : 0;
@@ -75,7 +78,9 @@ BOOL CDatabase::OpenDataSource(const std::string& dsn, const std::string& uid,
       // so a lock held by another connection could keep a call waiting several times the data
       // source's Timeout. Its own waiting is turned off and this connection keeps the one clock.
       RunDirect("PRAGMA busy_timeout = 0");
-      m_busyTimeoutMs = SqliteBusyTimeout(dsn);
+      m_busyTimeoutMs = DataSourceTimeout(dsn);
+    } else if (m_dialect == Dialect::kPostgres) {
+      m_lockTimeoutMs = DataSourceTimeout(dsn);
     }
   });
   return TRUE;
@@ -151,6 +156,7 @@ void CDatabase::Close() noexcept {
   m_connected = false;
   m_inTransaction = false;
   m_busyTimeoutMs = 0;
+  m_lockTimeoutMs = 0;
   m_dialect = Dialect::kSqlServer;
 }
 
@@ -272,6 +278,13 @@ void CDatabase::ExecuteSQL(const std::string& sql) {
     return;
   }
   RunDirect(Adapt(sql));
+}
+
+void CDatabase::LockWriters(long long key) {
+  if (!m_connected) throw CDBException("08003", 0, "LockWriters: connection not open");
+  if (!m_inTransaction) throw CDBException("25000", 0, "LockWriters: no transaction open");
+  for (const std::string& statement : WriterLockStatements(m_dialect, key, m_lockTimeoutMs))
+    RunDirect(statement);
 }
 
 void CDatabase::RetryWhileBusy(const std::function<void()>& attempt) {

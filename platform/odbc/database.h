@@ -59,6 +59,16 @@ class CDatabase {
 
   // Runs one statement (adapted to the dialect); throws CDBException.
   void ExecuteSQL(const std::string& sql);
+  // Inside the open transaction, takes writer lock key (see writer_lock.h) and holds it until the
+  // transaction ends: every other connection to the same database that asks for key meanwhile waits.
+  // A wait for it, and for any other lock later in the transaction, lasts at most LockTimeout().
+  // Not shown to the statement observer: it is no statement of the caller's. Throws CDBException
+  // (PostgreSQL: 55P03 when the wait ran out; the transaction must then be rolled back).
+  void LockWriters(long long key);
+  // How long LockWriters may wait, in milliseconds, on a back end that has lock waits of its own
+  // (PostgreSQL: the data source's Timeout, as on SQLite, read when it was opened by name); 0 when
+  // the server alone decides.
+  long LockTimeout() const { return m_lockTimeoutMs; }
 
   // The dialect read from SQL_DBMS_NAME when the connection was opened (kSqlServer before that).
   Dialect GetDialect() const;
@@ -114,6 +124,7 @@ class CDatabase {
   bool m_connected = false;
   bool m_inTransaction = false;
   long m_busyTimeoutMs = 0;
+  long m_lockTimeoutMs = 0;
   Dialect m_dialect = Dialect::kSqlServer;
   std::function<void(const std::string&)> m_observer;
   std::set<CRecordset*> m_recordsets;

@@ -223,7 +223,13 @@ TestDb CreateSqliteSchemaDb(SchemaKind kind, long timeoutMs) {
 }
 
 TestDb WithBusyTimeout(const TestDb& db, long timeoutMs) {
-  return db.backend == Backend::kSqlite ? AddSqliteDsn(UniqueName(), db.dsn, timeoutMs) : db;
+  if (db.backend == Backend::kSqlite) return AddSqliteDsn(UniqueName(), db.dsn, timeoutMs);
+  // A PostgreSQL DSN is named after its database (CreatePostgresDb).
+  TestDb timed = db;
+  timed.dsn = UniqueName();
+  AddDsn(timed.dsn, PgServerBody(db.dsn) + "Timeout=" + std::to_string(timeoutMs) + "\n");
+  timed.lease = DsnLease(timed.dsn);
+  return timed;
 }
 
 TestDb WithPassword(const TestDb& db, const std::string& password) {

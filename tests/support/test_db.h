@@ -51,8 +51,9 @@ TestDb CreateSchemaDb(Backend backend, SchemaKind kind, bool withSample = false,
 // member of db's role, so it reaches what that role owns; on SQLite, which asks for no password, db
 // with pwd set. For passwords that hold connection-string syntax.
 TestDb WithPassword(const TestDb& db, const std::string& password);
-// The same database with a busy Timeout of timeoutMs: on SQLite a second DSN for the file of db (a
-// TestDb that CreateTestDb made), on PostgreSQL, which has no such setting, db itself.
+// The same database with a Timeout of timeoutMs, through a second DSN for it (db is a TestDb that
+// CreateTestDb made, or a copy with another login): on SQLite the busy wait, on PostgreSQL the
+// longest wait for another job's writer lock.
 TestDb WithBusyTimeout(const TestDb& db, long timeoutMs);
 // Returns both back ends, for INSTANTIATE_TEST_SUITE_P.
 std::vector<Backend> AllBackends();
