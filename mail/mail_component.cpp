@@ -20,7 +20,7 @@ STDMETHODIMP CMailComponent::SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR 
                               ToNarrow(FromAddress), ToNarrow(FromName),         ToNarrow(Subject),
                               ToNarrow(MailText),    ToNarrow(Signature),        ToNarrow(CopyWrite),
                               ToNarrow(Attachment),  m_page.ScriptDeadline()};
-    *MailStatus = mail::SendMail(request).mailStatus;
+    *MailStatus = static_cast<LONG>(mail::SendMail(request).mailStatus);  // 0 or 1
   } catch (...) {
     *MailStatus = 0;
   }
