@@ -54,7 +54,7 @@ STDMETHODIMP CMailComponent::SendMail(BSTR GateWay, BSTR RecipientAddress, BSTR 
                               ToNarrow(MailText),    ToNarrow(Signature),        ToNarrow(CopyWrite),
                               ToNarrow(Attachment),  m_page.ScriptDeadline()};
     const MailOutcome outcome = mail::SendMail(request);
-    *MailStatus = outcome.mailStatus;
+    *MailStatus = static_cast<LONG>(outcome.mailStatus);  // 0 or 1
     if (outcome.mailStatus != 1) SetMailFailureInfo(outcome);
   } catch (...) {
     *MailStatus = 0;

@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
   Print("start_ms", start, 1e3);
   Print("roundtrip_ms", roundTrip, 1e3);
   Print("start_over_roundtrip", overTrip, 1);
-  std::printf("peak_extra_mib %.1f\npeak_limit_mib %.1f\nboundary %s\n", peakExtra / double(kMiB), mib + 32,
+  std::printf("peak_extra_mib %.1f\npeak_limit_mib %.1f\nboundary %s\n", static_cast<double>(peakExtra) / double(kMiB), mib + 32,
               kBoundary.c_str());
   return 0;
 }

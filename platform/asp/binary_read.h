@@ -13,7 +13,7 @@ inline HRESULT GiveBytesRead(SAFEARRAY* sa, long got, VARIANT* count, VARIANT* r
   if (got == 0) sa->pvData = nullptr;
   VariantClear(count);
   count->vt = VT_I4;
-  count->lVal = got;
+  count->lVal = static_cast<LONG>(got);  // no more than the count asked, itself a LONG
   result->vt = VT_ARRAY | VT_UI1;
   result->parray = sa;
   return S_OK;

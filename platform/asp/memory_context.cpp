@@ -79,7 +79,7 @@ STDMETHODIMP MemoryRequest::get_ServerVariables(IRequestDictionary** out) {
 
 STDMETHODIMP MemoryRequest::get_TotalBytes(LONG* total) {
   if (total == nullptr) return E_POINTER;
-  *total = m_total;
+  *total = static_cast<LONG>(m_total);  // the page host refuses bodies of 2^31 bytes or more
   return S_OK;
 }
 

@@ -171,12 +171,12 @@ HRESULT ScriptRequest::Call(DISPID id, bool put, const CallArgs& args, VARIANT* 
     case kTotalBytes:
       VariantClear(result);
       result->vt = VT_I4;
-      result->lVal = m_parts.totalBytes;
+      result->lVal = static_cast<LONG>(m_parts.totalBytes);  // the page host takes no body of 2 GiB or more
       return S_OK;
     case kBinaryRead: {
       long want = 0;
       if (args.Count() != 1 || !args.Number(0, &want)) return DISP_E_TYPEMISMATCH;
-      CComVariant count(want);
+      CComVariant count(static_cast<LONG>(want));  // Number() reads a LONG
       if (m_bodyUse == BodyUse::kForm) {
         failure->text = "Request.BinaryRead cannot be used after Request.Form";
         return kRequestFailure;
@@ -212,7 +212,7 @@ STDMETHODIMP ScriptRequest::get_Cookies(IRequestDictionary** out) { return Give(
 
 STDMETHODIMP ScriptRequest::get_TotalBytes(LONG* total) {
   if (total == nullptr) return E_POINTER;
-  *total = m_parts.totalBytes;
+  *total = static_cast<LONG>(m_parts.totalBytes);  // the page host refuses bodies of 2^31 bytes or more
   return S_OK;
 }
 

@@ -134,7 +134,7 @@ HRESULT ScriptServer::Call(DISPID id, bool put, const CallArgs& args, VARIANT* r
       if (!put) {
         VariantClear(result);
         result->vt = VT_I4;
-        result->lVal = m_hooks.scriptTimeout ? m_hooks.scriptTimeout() : 0;
+        result->lVal = static_cast<LONG>(m_hooks.scriptTimeout ? m_hooks.scriptTimeout() : 0);  // set from a LONG
         return S_OK;
       }
       long seconds = 0;

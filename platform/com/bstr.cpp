@@ -50,6 +50,6 @@ UINT SysStringByteLen(BSTR text) {
   return len;
 }
 
-UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR text) { return static_cast<UINT>(SysStringByteLen(text) / sizeof(OLECHAR)); }
 
 long SysOutstandingStrings() { return g_outstanding.load(); }
