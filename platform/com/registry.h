@@ -3,8 +3,10 @@
 // Key and value names are matched without regard to case, as the system registry does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,11 +69,18 @@ class Registry {
     std::string path;                    // as first written
     std::map<std::string, Value> values;  // by lower-case name
   };
+  using KeyMap = std::map<std::string, Key>;  // by lower-case path
   // CreateKey and SetValue; each returns what it added, in bytes, as Parse counts them.
   size_t AddKey(const std::string& key);
   size_t AddValue(const std::string& key, const std::string& name, const std::string& value);
+  // The keys for reading (an empty map when there are none).
+  const KeyMap& Keys() const;
+  // The keys for changing: copied first while another Registry shares them, so that copies stay
+  // independent and a registry shared between threads is never written.
+  KeyMap& MutableKeys();
 
-  std::map<std::string, Key> m_keys;  // by lower-case path
+  // Shared between copies until one of them changes: a copy of the cached registry costs no parse.
+  std::shared_ptr<KeyMap> m_keys;
 };
 
 // LoadRegistry's answers for a file larger than Registry::MaxBytes() (the system's "file too
@@ -86,7 +95,14 @@ std::string DescribeRegistryFailure(HRESULT hr, const std::string& path);
 // Reads the registry file at `path` (a missing file is an empty registry) under a shared lock.
 // Refuses a path that names no regular file at once, without waiting on it (kRegistryNotAFile),
 // and a file larger than Registry::MaxBytes() (kRegistryTooLarge).
+// The last file parsed is kept: while the file at `path` has the same device, inode, size and
+// modification and change times (to the nanosecond), the kept registry is returned without reading
+// it again, so a replacement by rename and a rewrite in place are both seen at the next call.
+// Safe to call from many threads at once.
 HRESULT LoadRegistry(Registry* out, const std::string& path = Registry::DefaultPath());
+
+// How many times this process has read and parsed a registry file in LoadRegistry; for tests.
+uint64_t RegistryFileParseCount();
 
 // Applies `change` to the registry file under an exclusive lock and replaces the file atomically, so
 // concurrent writers never lose each other's entries. Returns the failure as an HRESULT made from the
