@@ -238,22 +238,61 @@ size_t Registry::MaxBytes() {
       IntegerSetting(kMaxBytesSetting, 1, std::numeric_limits<long>::max(), kDefaultMaxBytes));
 }
 
+struct Registry::SharedKeys {
+  KeyMap keys;
+  std::atomic<long> holders{1};
+};
+
+Registry::Registry(const Registry& other) noexcept : m_keys(other.m_keys) {
+  if (m_keys != nullptr) m_keys->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Registry& Registry::operator=(const Registry& other) noexcept {
+  if (other.m_keys != nullptr) other.m_keys->holders.fetch_add(1, std::memory_order_relaxed);
+  Release();
+  m_keys = other.m_keys;
+  return *this;
+}
+
+Registry::Registry(Registry&& other) noexcept : m_keys(other.m_keys) { other.m_keys = nullptr; }
+
+Registry& Registry::operator=(Registry&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_keys = other.m_keys;
+    other.m_keys = nullptr;
+  }
+  return *this;
+}
+
+Registry::~Registry() { Release(); }
+
+void Registry::Release() noexcept {
+  // The last holder to let go sees every other holder's reads done (acquire) before it frees.
+  if (m_keys != nullptr && m_keys->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_keys;
+  m_keys = nullptr;
+}
+
 const Registry::KeyMap& Registry::Keys() const {
   static const KeyMap kEmpty;
-  return m_keys ? *m_keys : kEmpty;
+  return m_keys != nullptr ? m_keys->keys : kEmpty;
 }
 
 Registry::KeyMap& Registry::MutableKeys() {
-  if (!m_keys) {
-    m_keys = std::make_shared<KeyMap>();
-  } else if (m_keys.use_count() > 1) {
-    m_keys = std::make_shared<KeyMap>(*m_keys);
+  if (m_keys == nullptr) {
+    m_keys = new SharedKeys;
+  } else if (m_keys->holders.load(std::memory_order_acquire) != 1) {
+    // Held by another copy: this registry takes keys of its own. Seen as the sole holder (with
+    // acquire), every copy that let go has finished reading before the keys are written.
+    SharedKeys* own = new SharedKeys{m_keys->keys};
+    Release();
+    m_keys = own;
   }
-  return *m_keys;
+  return m_keys->keys;
 }
 
 bool Registry::Parse(const std::string& text) {
-  m_keys.reset();
+  Release();
   const size_t budget = kMemoryAllowance + kMemoryPerTextByte * text.size();
   size_t spent = 0;
   std::istringstream in(text);

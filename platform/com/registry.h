@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +40,15 @@ class Registry {
   // ZEMRA_REGISTRY_MAX_BYTES as a whole number of bytes; the default when unset or not one.
   static size_t MaxBytes();
 
+  Registry() = default;
+  // Copies share the keys until one of them changes: a copy of the kept registry costs no parse.
+  // Copies may be used and changed on different threads at once.
+  Registry(const Registry& other) noexcept;
+  Registry& operator=(const Registry& other) noexcept;
+  Registry(Registry&& other) noexcept;
+  Registry& operator=(Registry&& other) noexcept;
+  ~Registry();
+
   // Replaces the contents with the text of a registry file; false when the text is not one (also
   // when a key goes past the limits above, or the whole past the memory bound, so that memory
   // stays proportional to the text).
@@ -73,14 +81,17 @@ class Registry {
   // CreateKey and SetValue; each returns what it added, in bytes, as Parse counts them.
   size_t AddKey(const std::string& key);
   size_t AddValue(const std::string& key, const std::string& name, const std::string& value);
+  // The keys with the number of Registry objects that hold them.
+  struct SharedKeys;
   // The keys for reading (an empty map when there are none).
   const KeyMap& Keys() const;
-  // The keys for changing: copied first while another Registry shares them, so that copies stay
-  // independent and a registry shared between threads is never written.
+  // The keys for changing: copied first while another Registry holds them, so that copies stay
+  // independent and keys held by another thread are never written.
   KeyMap& MutableKeys();
+  // Lets go of the keys, freeing them when no other Registry holds them.
+  void Release() noexcept;
 
-  // Shared between copies until one of them changes: a copy of the cached registry costs no parse.
-  std::shared_ptr<KeyMap> m_keys;
+  SharedKeys* m_keys = nullptr;  // null: no keys
 };
 
 // LoadRegistry's answers for a file larger than Registry::MaxBytes() (the system's "file too

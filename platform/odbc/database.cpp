@@ -106,7 +106,7 @@ void CDatabase::OpenOrClose(const std::function<void()>& open) {
 }
 
 void CDatabase::Connect(const std::function<short(void* hdbc)>& connect, const char* what) {
-  KeepInstallerLibraryLoaded();
+  HoldInstallerLibrary();
   if (!OdbcOk(m_env.Allocate(nullptr)))
     throw CDBException("HY001", 0, "cannot allocate an ODBC environment");
   SQLSetEnvAttr(Env(m_env.Get()), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
