@@ -4,6 +4,7 @@
 // that library's settings cache behind every time (some 4 KB a connection).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -44,6 +45,16 @@ TEST(ServeConnections, ThousandsOfSequentialConnectionsDoNotGrowTheServer) {
   constexpr long kBoundKib = 1024;
   ZemraHost host{ZEMRA_TEST_HOST};
   const TestDb db = CreateSchemaDb(Backend::kSqlite, SchemaKind::kProduct, true);
+  // A private copy of odbc.ini: tests running beside this one add and remove their DSNs in the
+  // shared file, and every change of it lets one copy of the installer library's cache go.
+  const std::string ini = host.Dir().File("odbc.ini");
+  {
+    std::ifstream shared(std::getenv("ODBCINI") != nullptr ? std::getenv("ODBCINI") : "");
+    ASSERT_TRUE(shared.good()) << "ODBCINI names no readable file";
+    std::ofstream own(ini);
+    own << shared.rdbuf();
+  }
+  host.Env()["ODBCINI"] = ini;
   ServeProcess server({"--upload-dir", host.Dir().Path()}, host.Env(), host.Dir().Path());
   ASSERT_GT(server.Port(), 0) << server.Log();
 
