@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <sstream>
 
 #include "platform/com/install_place.h"
@@ -85,10 +87,12 @@ int MakeParentFoldersImpl(const std::string& file) {
   return 0;
 }
 
-// S_OK when path names a regular file (*exists) or nothing (!*exists); kRegistryNotAFile when it
-// names anything else, which is then neither locked beside, read nor renamed.
-HRESULT FindRegistryFile(const std::string& path, bool* exists) {
-  struct stat st;
+// S_OK when path names a regular file (*exists, its status in *st when asked) or nothing
+// (!*exists); kRegistryNotAFile when it names anything else, which is then neither locked beside,
+// read nor renamed.
+HRESULT FindRegistryFile(const std::string& path, bool* exists, struct stat* found = nullptr) {
+  struct stat own;
+  struct stat& st = found != nullptr ? *found : own;
   *exists = false;
   if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? S_OK : HResultFromErrno(errno);
   if (!S_ISREG(st.st_mode)) return kRegistryNotAFile;
@@ -99,14 +103,17 @@ HRESULT FindRegistryFile(const std::string& path, bool* exists) {
 // Reads the whole registry file into *out (empty for a missing file). The open does not wait (a
 // FIFO put in the file's place would hold the open and every read), and the file must be regular
 // and at most MaxBytes() long before its first byte is read; a file that grows past that while it
-// is read is refused too.
-HRESULT ReadRegistryFile(const std::string& path, std::string* out) {
+// is read is refused too. *status, when asked, receives the status of the file that was read, taken
+// before its first byte (all zero for a missing file).
+HRESULT ReadRegistryFile(const std::string& path, std::string* out, struct stat* status = nullptr) {
   out->clear();
+  struct stat own{};
+  struct stat& st = status != nullptr ? *status : own;
+  st = {};
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? S_OK : HResultFromErrno(errno);
   const size_t limit = Registry::MaxBytes();
   HRESULT hr = S_OK;
-  struct stat st;
   if (fstat(fd, &st) != 0) {
     hr = HResultFromErrno(errno);
   } else if (!S_ISREG(st.st_mode)) {
@@ -168,6 +175,53 @@ class FileLock {
   int m_error = 0;
 };
 
+// What tells one version of a registry file from another without reading it: a replacement by
+// rename has another inode, a rewrite in place a new modification and change time or size.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileVersion Of(const struct stat& st) {
+    return FileVersion{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  bool operator==(const FileVersion& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+// The registry last parsed by LoadRegistry, with the file and version it came from. One entry: a
+// process uses one registry file, and a test that moves between files only re-reads.
+struct ParsedFile {
+  std::string path;
+  FileVersion version;
+  Registry registry;
+};
+
+std::mutex g_parsedMutex;
+ParsedFile* g_parsed = nullptr;  // guarded by g_parsedMutex; never freed, as hosts may load at exit
+std::atomic<uint64_t> g_parseCount{0};
+
+// Copies the kept registry into *out when it came from this version of path.
+bool FindParsed(const std::string& path, const FileVersion& version, Registry* out) {
+  std::lock_guard<std::mutex> lock(g_parsedMutex);
+  if (g_parsed == nullptr || !(g_parsed->version == version) || g_parsed->path != path) return false;
+  *out = g_parsed->registry;  // shares the keys: no copy until one side changes
+  return true;
+}
+
+void KeepParsed(const std::string& path, const FileVersion& version, const Registry& registry) {
+  std::lock_guard<std::mutex> lock(g_parsedMutex);
+  if (g_parsed == nullptr) g_parsed = new ParsedFile;
+  g_parsed->path = path;
+  g_parsed->version = version;
+  g_parsed->registry = registry;
+}
+
 }  // namespace
 
 std::string Registry::DefaultPath() {
@@ -184,8 +238,61 @@ size_t Registry::MaxBytes() {
       IntegerSetting(kMaxBytesSetting, 1, std::numeric_limits<long>::max(), kDefaultMaxBytes));
 }
 
+struct Registry::SharedKeys {
+  KeyMap keys;
+  std::atomic<long> holders{1};
+};
+
+Registry::Registry(const Registry& other) noexcept : m_keys(other.m_keys) {
+  if (m_keys != nullptr) m_keys->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Registry& Registry::operator=(const Registry& other) noexcept {
+  if (other.m_keys != nullptr) other.m_keys->holders.fetch_add(1, std::memory_order_relaxed);
+  Release();
+  m_keys = other.m_keys;
+  return *this;
+}
+
+Registry::Registry(Registry&& other) noexcept : m_keys(other.m_keys) { other.m_keys = nullptr; }
+
+Registry& Registry::operator=(Registry&& other) noexcept {
+  if (this != &other) {
+    Release();
+    m_keys = other.m_keys;
+    other.m_keys = nullptr;
+  }
+  return *this;
+}
+
+Registry::~Registry() { Release(); }
+
+void Registry::Release() noexcept {
+  // The last holder to let go sees every other holder's reads done (acquire) before it frees.
+  if (m_keys != nullptr && m_keys->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_keys;
+  m_keys = nullptr;
+}
+
+const Registry::KeyMap& Registry::Keys() const {
+  static const KeyMap kEmpty;
+  return m_keys != nullptr ? m_keys->keys : kEmpty;
+}
+
+Registry::KeyMap& Registry::MutableKeys() {
+  if (m_keys == nullptr) {
+    m_keys = new SharedKeys;
+  } else if (m_keys->holders.load(std::memory_order_acquire) != 1) {
+    // Held by another copy: this registry takes keys of its own. Seen as the sole holder (with
+    // acquire), every copy that let go has finished reading before the keys are written.
+    SharedKeys* own = new SharedKeys{m_keys->keys};
+    Release();
+    m_keys = own;
+  }
+  return m_keys->keys;
+}
+
 bool Registry::Parse(const std::string& text) {
-  m_keys.clear();
+  Release();
   const size_t budget = kMemoryAllowance + kMemoryPerTextByte * text.size();
   size_t spent = 0;
   std::istringstream in(text);
@@ -231,7 +338,7 @@ bool Registry::Parse(const std::string& text) {
 
 std::string Registry::Serialize() const {
   std::string out = std::string(kHeader) + "\r\n";
-  for (const auto& [lower, key] : m_keys) {
+  for (const auto& [lower, key] : Keys()) {
     if (key.path.empty()) continue;
     out += "\r\n[" + std::string(kRoot) + "\\" + key.path + "]\r\n";
     auto def = key.values.find("");
@@ -247,14 +354,15 @@ std::string Registry::Serialize() const {
 void Registry::CreateKey(const std::string& key) { AddKey(key); }
 
 size_t Registry::AddKey(const std::string& key) {
+  KeyMap& keys = MutableKeys();
   size_t added = 0;
   size_t pos = 0;
   while (true) {
     size_t next = key.find('\\', pos);
     std::string prefix = next == std::string::npos ? key : key.substr(0, next);
-    auto it = m_keys.find(Lower(prefix));
-    if (it == m_keys.end()) {
-      m_keys[Lower(prefix)].path = prefix;
+    auto it = keys.find(Lower(prefix));
+    if (it == keys.end()) {
+      keys[Lower(prefix)].path = prefix;
       added += kKeyCost + 2 * prefix.size();  // the lower-case path and the path as written
     }
     if (next == std::string::npos) break;
@@ -269,7 +377,7 @@ void Registry::SetValue(const std::string& key, const std::string& name, const s
 
 size_t Registry::AddValue(const std::string& key, const std::string& name, const std::string& value) {
   size_t added = AddKey(key);
-  Value& v = m_keys[Lower(key)].values[Lower(name)];
+  Value& v = MutableKeys()[Lower(key)].values[Lower(name)];
   v.name = name;
   v.data = value;
   // A value written again is counted again: the count stays an upper bound, as the budget needs.
@@ -277,22 +385,25 @@ size_t Registry::AddValue(const std::string& key, const std::string& name, const
 }
 
 std::optional<std::string> Registry::GetValue(const std::string& key, const std::string& name) const {
-  auto k = m_keys.find(Lower(key));
-  if (k == m_keys.end()) return std::nullopt;
+  const KeyMap& keys = Keys();
+  auto k = keys.find(Lower(key));
+  if (k == keys.end()) return std::nullopt;
   auto v = k->second.values.find(Lower(name));
   if (v == k->second.values.end()) return std::nullopt;
   return v->second.data;
 }
 
-bool Registry::KeyExists(const std::string& key) const { return m_keys.count(Lower(key)) != 0; }
+bool Registry::KeyExists(const std::string& key) const { return Keys().count(Lower(key)) != 0; }
 
 bool Registry::DeleteTree(const std::string& key) {
+  if (!KeyExists(key)) return false;  // a subkey implies its key: nothing to copy or erase
+  KeyMap& keys = MutableKeys();
   std::string lower = Lower(key);
   bool found = false;
-  for (auto it = m_keys.begin(); it != m_keys.end();) {
+  for (auto it = keys.begin(); it != keys.end();) {
     const std::string& k = it->first;
     if (k == lower || (k.size() > lower.size() && k.compare(0, lower.size(), lower) == 0 && k[lower.size()] == '\\')) {
-      it = m_keys.erase(it);
+      it = keys.erase(it);
       found = true;
     } else {
       ++it;
@@ -304,7 +415,7 @@ bool Registry::DeleteTree(const std::string& key) {
 std::vector<std::string> Registry::SubKeys(const std::string& key) const {
   std::vector<std::string> out;
   std::string prefix = Lower(key) + "\\";
-  for (const auto& [lower, k] : m_keys) {
+  for (const auto& [lower, k] : Keys()) {
     if (lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0 &&
         lower.find('\\', prefix.size()) == std::string::npos)
       out.push_back(k.path.substr(prefix.size()));
@@ -342,14 +453,29 @@ HRESULT LoadRegistry(Registry* out, const std::string& path) {
   if (out == nullptr) return E_POINTER;
   *out = Registry();
   bool exists = false;
-  if (HRESULT hr = FindRegistryFile(path, &exists); FAILED(hr) || !exists) return hr;
+  struct stat found;
+  if (HRESULT hr = FindRegistryFile(path, &exists, &found); FAILED(hr) || !exists) return hr;
+  // A file that has grown past a lowered bound is refused by the read below, as it always was.
+  if (static_cast<unsigned long long>(found.st_size) <= Registry::MaxBytes() &&
+      FindParsed(path, FileVersion::Of(found), out))
+    return S_OK;
   std::string text;
-  FileLock lock(path, LOCK_SH);
-  // A reader that may not create the lock file still reads: writers replace the file atomically.
-  if (HRESULT hr = ReadRegistryFile(path, &text); FAILED(hr)) return hr;
-  if (!out->Parse(text)) return REGDB_E_READREGDB;
+  struct stat readStatus;
+  {
+    FileLock lock(path, LOCK_SH);
+    // A reader that may not create the lock file still reads: writers replace the file atomically.
+    if (HRESULT hr = ReadRegistryFile(path, &text, &readStatus); FAILED(hr)) return hr;
+  }
+  g_parseCount.fetch_add(1, std::memory_order_relaxed);
+  Registry parsed;
+  if (!parsed.Parse(text)) return REGDB_E_READREGDB;
+  // Kept under the version taken before the read: a change made while it was read differs from it.
+  if (readStatus.st_ino != 0) KeepParsed(path, FileVersion::Of(readStatus), parsed);
+  *out = std::move(parsed);
   return S_OK;
 }
+
+uint64_t RegistryFileParseCount() { return g_parseCount.load(std::memory_order_relaxed); }
 
 HRESULT SetAsideUnreadableRegistry(const std::string& path, std::string* keptAs) {
   if (keptAs == nullptr) return E_POINTER;

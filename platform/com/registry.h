@@ -3,6 +3,7 @@
 // Key and value names are matched without regard to case, as the system registry does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -39,6 +40,15 @@ class Registry {
   // ZEMRA_REGISTRY_MAX_BYTES as a whole number of bytes; the default when unset or not one.
   static size_t MaxBytes();
 
+  Registry() = default;
+  // Copies share the keys until one of them changes: a copy of the kept registry costs no parse.
+  // Copies may be used and changed on different threads at once.
+  Registry(const Registry& other) noexcept;
+  Registry& operator=(const Registry& other) noexcept;
+  Registry(Registry&& other) noexcept;
+  Registry& operator=(Registry&& other) noexcept;
+  ~Registry();
+
   // Replaces the contents with the text of a registry file; false when the text is not one (also
   // when a key goes past the limits above, or the whole past the memory bound, so that memory
   // stays proportional to the text).
@@ -67,11 +77,21 @@ class Registry {
     std::string path;                    // as first written
     std::map<std::string, Value> values;  // by lower-case name
   };
+  using KeyMap = std::map<std::string, Key>;  // by lower-case path
   // CreateKey and SetValue; each returns what it added, in bytes, as Parse counts them.
   size_t AddKey(const std::string& key);
   size_t AddValue(const std::string& key, const std::string& name, const std::string& value);
+  // The keys with the number of Registry objects that hold them.
+  struct SharedKeys;
+  // The keys for reading (an empty map when there are none).
+  const KeyMap& Keys() const;
+  // The keys for changing: copied first while another Registry holds them, so that copies stay
+  // independent and keys held by another thread are never written.
+  KeyMap& MutableKeys();
+  // Lets go of the keys, freeing them when no other Registry holds them.
+  void Release() noexcept;
 
-  std::map<std::string, Key> m_keys;  // by lower-case path
+  SharedKeys* m_keys = nullptr;  // null: no keys
 };
 
 // LoadRegistry's answers for a file larger than Registry::MaxBytes() (the system's "file too
@@ -86,7 +106,14 @@ std::string DescribeRegistryFailure(HRESULT hr, const std::string& path);
 // Reads the registry file at `path` (a missing file is an empty registry) under a shared lock.
 // Refuses a path that names no regular file at once, without waiting on it (kRegistryNotAFile),
 // and a file larger than Registry::MaxBytes() (kRegistryTooLarge).
+// The last file parsed is kept: while the file at `path` has the same device, inode, size and
+// modification and change times (to the nanosecond), the kept registry is returned without reading
+// it again, so a replacement by rename and a rewrite in place are both seen at the next call.
+// Safe to call from many threads at once.
 HRESULT LoadRegistry(Registry* out, const std::string& path = Registry::DefaultPath());
+
+// How many times this process has read and parsed a registry file in LoadRegistry; for tests.
+uint64_t RegistryFileParseCount();
 
 // Applies `change` to the registry file under an exclusive lock and replaces the file atomically, so
 // concurrent writers never lose each other's entries. Returns the failure as an HRESULT made from the

@@ -2,14 +2,17 @@
 #include "platform/com/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zemra::com {
@@ -219,6 +222,105 @@ TEST(Registry, SetsAsideAnUnreadableFile) {
   for (const std::string& name : keptNames) EXPECT_EQ(access(name.c_str(), F_OK), 0) << name;
   std::string cleanup = std::string("rm -rf ") + dir;
   EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
+
+// The text of a registry holding one key A whose default value is `value`.
+std::string OneValueFile(const std::string& value) {
+  return "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CLASSES_ROOT\\A]\r\n@=\"" + value + "\"\r\n";
+}
+
+// Sets the modification time of the file at path; returns false when it cannot.
+bool SetModified(const std::string& path, const timespec& when) {
+  const timespec times[2] = {when, when};
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+// A file read once is not parsed again while it is unchanged; every kind of change is seen at the
+// next load: a rewrite in place of the same size whose only mark is a time one nanosecond later, a
+// replacement by rename with the same size and time (only the inode differs), an update by the
+// writers, and a file made unreadable, which fails as it did before anything was kept.
+TEST_F(RegistryFolder, KeepsTheParsedFileUntilItChanges) {
+  const std::string path = Write("registry.reg", OneValueFile("1"));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const timespec first = st.st_mtim;
+  auto load = [&](const char* expected) {
+    SCOPED_TRACE(expected);
+    Registry r;
+    EXPECT_EQ(LoadRegistry(&r, path), S_OK);
+    EXPECT_EQ(r.GetValue("A").value_or("(none)"), expected);
+    return r;
+  };
+
+  load("1");
+  uint64_t parses = RegistryFileParseCount();
+  Registry changed = load("1");
+  changed.SetValue("A", "", "changed in a copy only");
+  load("1");
+  EXPECT_EQ(RegistryFileParseCount(), parses);
+
+  // In place, same size, the time one nanosecond on.
+  Write("registry.reg", OneValueFile("2"));
+  timespec later = first;
+  later.tv_nsec = (later.tv_nsec + 1) % 1000000000;
+  ASSERT_TRUE(SetModified(path, later));
+  load("2");
+  EXPECT_EQ(RegistryFileParseCount(), parses + 1);
+
+  // Renamed over, same size and time.
+  const std::string replacement = Write("replacement", OneValueFile("3"));
+  ASSERT_TRUE(SetModified(replacement, later));
+  ASSERT_EQ(rename(replacement.c_str(), path.c_str()), 0);
+  load("3");
+  load("3");
+  EXPECT_EQ(RegistryFileParseCount(), parses + 2);
+
+  ASSERT_EQ(UpdateRegistry([](Registry& r) { r.SetValue("A", "", "4"); }, path), S_OK);
+  load("4");
+
+  Write("registry.reg", "junk");
+  Registry r;
+  EXPECT_EQ(LoadRegistry(&r, path), REGDB_E_READREGDB);
+  EXPECT_FALSE(r.KeyExists("A"));
+  EXPECT_EQ(LoadRegistry(&r, path), REGDB_E_READREGDB);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(LoadRegistry(&r, path), S_OK);
+  EXPECT_FALSE(r.KeyExists("A"));
+}
+
+// Many threads load the kept registry and change their copies while a writer updates the file:
+// every load succeeds, no thread sees a value older than one it saw before, and all see the last.
+TEST_F(RegistryFolder, LoadsFromManyThreadsWhileTheFileChanges) {
+  const std::string path = Path("registry.reg");
+  constexpr int kReaders = 8, kUpdates = 200;
+  ASSERT_EQ(UpdateRegistry([](Registry& r) { r.SetValue("A", "", "0"); }, path), S_OK);
+  std::atomic<bool> writing{true};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kReaders; ++t) {
+    readers.emplace_back([&] {
+      long seen = 0;
+      bool last = false;
+      while (!last) {
+        last = !writing.load();
+        Registry r;
+        if (FAILED(LoadRegistry(&r, path))) {
+          ++failures;
+          continue;
+        }
+        const long value = std::stol(r.GetValue("A").value_or("-1"));
+        if (value < seen) ++failures;
+        seen = value;
+        r.SetValue("A", "", "-2");  // a copy's change stays in the copy
+        if (last && seen != kUpdates) ++failures;
+      }
+    });
+  }
+  for (int i = 1; i <= kUpdates; ++i)
+    ASSERT_EQ(UpdateRegistry([&](Registry& r) { r.SetValue("A", "", std::to_string(i)); }, path), S_OK);
+  writing = false;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(Registry, ConcurrentWritersLoseNothing) {

@@ -13,6 +13,7 @@
 #include "platform/odbc/driver_text.h"
 #include "platform/odbc/dsn_profile.h"
 #include "platform/odbc/insert_params.h"
+#include "platform/odbc/installer_library.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/recordset.h"
 #include "platform/odbc/writer_lock.h"
@@ -112,6 +113,7 @@ void CDatabase::OpenOrClose(const std::function<void()>& open) {
 }
 
 void CDatabase::Connect(const std::function<short(void* hdbc)>& connect, const char* what) {
+  HoldInstallerLibrary();
   if (!OdbcOk(m_env.Allocate(nullptr)))
     throw CDBException("HY001", 0, "cannot allocate an ODBC environment");
   SQLSetEnvAttr(Env(m_env.Get()), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -19,6 +19,8 @@ class ServeProcess {
   ServeProcess(const ServeProcess&) = delete;
   ServeProcess& operator=(const ServeProcess&) = delete;
   int Port() const { return m_port; }
+  // The server's process id, for reading its /proc entries.
+  pid_t Pid() const { return m_pid; }
   std::string Url(const std::string& path) const;
   // Sends `signal` and returns the exit status (-1 when it had to be killed).
   int Stop(int signal);
