@@ -10,10 +10,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -456,6 +458,40 @@ void GuardedServer::Stop() {
   m_slots.reset();
 }
 
+namespace {
+
+// How long, and how many bytes, a connection whose answer went out with its request body still
+// arriving is read and dropped before it is closed.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr size_t kLingerBytes = 64 << 20;
+
+// Closes the connection's sending side after its answer. When bytes the client sent are still
+// unread (a body refused or cut off while it arrived), closing at once would make the kernel reset
+// the connection, and the client could lose the answer before reading it; so the rest is read and
+// dropped until the client closes, for kLingerTime or kLingerBytes at most.
+void FinishSending(int fd) {
+  int pending = 0;
+  if (::ioctl(fd, FIONREAD, &pending) != 0 || pending <= 0) {
+    ::shutdown(fd, SHUT_RDWR);
+    return;
+  }
+  ::shutdown(fd, SHUT_WR);
+  const auto deadline = std::chrono::steady_clock::now() + kLingerTime;
+  char buffer[16384];
+  size_t dropped = 0;
+  while (dropped < kLingerBytes) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    dropped += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
 bool GuardedServer::process_and_close_socket(socket_t sock) {
   if (!m_gate) {
     ::close(sock);
@@ -479,6 +515,8 @@ void GuardedServer::Admit(int fd) {
     if (entry == WorkerSlots::Entry::kRunning || (entry == WorkerSlots::Entry::kInLine && m_slots->AwaitTurn())) {
       Serve(fd);
       m_slots->Release();
+      FinishSending(fd);  // holds no worker while it drops what the client still sends
+      Close(fd);
     } else {
       Refuse(fd, 503, m_settings.retryAfter);
       Close(fd);
@@ -498,8 +536,6 @@ void GuardedServer::Serve(socket_t sock) {
   bool closed = false;
   process_request(stream, true, closed, nullptr);
   t_connection = nullptr;
-  ::shutdown(sock, SHUT_RDWR);
-  Close(sock);
 }
 
 }  // namespace zemra::host::pages

@@ -43,7 +43,7 @@ class GuardedServer : public httplib::Server {
   // On the gate's thread: gives a connection whose headers are in a thread of its own, which waits
   // for a worker slot (or answers 503 when the line for one is full, or no thread is to be had).
   void Admit(int fd);
-  // On the connection's thread, holding a slot: serves its one request, then closes it.
+  // On the connection's thread, holding a slot: serves its one request; the caller closes it.
   void Serve(socket_t sock);
   // Closes a connection that the server took and counts it gone.
   void Close(int fd);
